@@ -1,0 +1,35 @@
+# Cashlark: `make run` and `make test` do all set-up on a fresh Debian 12 machine.
+BUILD ?= build
+XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+.PHONY: all setup build run test test-host test-page test-e2e bench clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $$(nproc)
+
+run: build
+	./$(BUILD)/cashlark
+
+test: build
+	$(MAKE) --no-print-directory test-host test-page test-e2e
+
+test-host:
+	ctest --test-dir $(BUILD) --output-on-failure
+
+test-page:
+	node --test web/test/
+
+test-e2e:
+	$(XVFB) node --test --test-concurrency=1 tests/e2e/
+
+bench: setup
+	node web/bench/model.bench.mjs
+
+clean:
+	rm -rf $(BUILD)
