@@ -1,0 +1,162 @@
+// The ledger's CSV text: reader, writer, and the normalisation of numbers and dates that other
+// programs write. One format serves the ledger file, backups, the local recovery mirror, export
+// and import. Everything here is pure.
+
+// Field names and their order in the file.
+export const COLS = ['datum', 'typ', 'ucet', 'kategorie', 'popis', 'castka', 'interni', 'plan', 'protiucet', 'link'];
+
+// Split one line at commas, honouring double quotes. A quote switches state wherever it stands
+// (also mid-field) and is not kept; "" inside quotes is one quote; an unclosed quote runs to the
+// end of the line. Fields are not trimmed.
+export function splitCSV(line) {
+  const out = [];
+  let cur = '';
+  let quoted = false;
+  for (let i = 0; i < line.length; i++) {
+    const ch = line[i];
+    if (quoted) {
+      if (ch === '"') {
+        if (line[i + 1] === '"') { cur += '"'; i++; } else quoted = false;
+      } else cur += ch;
+    } else if (ch === ',') {
+      out.push(cur);
+      cur = '';
+    } else if (ch === '"') {
+      quoted = true;
+    } else cur += ch;
+  }
+  out.push(cur);
+  return out;
+}
+
+// Amount field of a foreign file → number; never fails, 0 when nothing readable is left.
+// Whichever of "," and "." comes last is the decimal separator when both occur; a separator that
+// occurs more than once on its own groups thousands; a single comma is a decimal comma.
+// U+2212 counts as a minus. A value too large to be finite is unreadable.
+export function normNum(text) {
+  let s = String(text ?? '').replace(/\s+/g, '').replace(/\u2212/g, '-');
+  s = s.replace(/[^0-9.,-]/g, '');
+  const commas = count(s, ','), dots = count(s, '.');
+  if (commas && dots) {
+    if (s.lastIndexOf(',') > s.lastIndexOf('.')) s = s.replace(/\./g, '').replace(',', '.');
+    else s = s.replace(/,/g, '');
+  } else if (commas > 1) {
+    s = s.replace(/,/g, '');
+  } else if (dots > 1) {
+    s = s.replace(/\./g, '');
+  } else if (commas) {
+    s = s.replace(',', '.');
+  }
+  const m = /^-?(?:\d+(?:\.\d*)?|\.\d+)/.exec(s);
+  if (!m) return 0;
+  const n = Number(m[0]);
+  return Number.isFinite(n) ? n : 0;
+}
+
+function count(s, ch) {
+  let n = 0;
+  for (const c of s) if (c === ch) n++;
+  return n;
+}
+
+// An amount typed by the user: white space removed, the first comma read as a decimal point, the
+// leading number taken. NaN when there is none or it is not finite ("1e400"), so callers can
+// refuse it instead of storing Infinity.
+export function parseAmount(text) {
+  const n = parseFloat(String(text ?? '').replace(/\s+/g, '').replace(',', '.'));
+  return Number.isFinite(n) ? n : NaN;
+}
+
+// Date field → zero-padded ISO date, or null. Accepts Y-M-D and D.M.YYYY (spaces allowed after
+// the dots); month and day are not range-checked.
+export function normDate(text) {
+  const s = String(text ?? '').trim();
+  let m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(s);
+  if (m) return `${m[1]}-${m[2].padStart(2, '0')}-${m[3].padStart(2, '0')}`;
+  m = /^(\d{1,2})\.\s*(\d{1,2})\.\s*(\d{4})$/.exec(s);
+  if (m) return `${m[3]}-${m[2].padStart(2, '0')}-${m[1].padStart(2, '0')}`;
+  return null;
+}
+
+// The markers: the whole field as a number, surrounding white space allowed; otherwise 0.
+function markerNum(text) {
+  const t = String(text ?? '').trim();
+  if (t === '') return 0;
+  const n = Number(t);
+  return Number.isFinite(n) ? n : 0;
+}
+
+// CSV text → rows in file order. The returned array also carries `skipped` (data lines dropped for
+// an unreadable date) and `header` (the header's field names), which callers report and test.
+export function parseCSV(text) {
+  const lines = String(text ?? '').replace(/\r/g, '').split('\n').filter((l) => l.trim() !== '');
+  const rows = [];
+  rows.skipped = 0;
+  rows.header = [];
+  if (!lines.length) return rows;
+  const header = splitCSV(lines[0]);
+  rows.header = header;
+  // Position of each known column; a later duplicate wins.
+  const pos = {};
+  header.forEach((name, i) => { if (COLS.includes(name)) pos[name] = i; });
+  for (let li = 1; li < lines.length; li++) {
+    const f = splitCSV(lines[li]);
+    const get = (name) => (pos[name] === undefined ? '' : f[pos[name]] ?? '');
+    const datum = normDate(get('datum'));
+    if (datum === null) { rows.skipped++; continue; }
+    rows.push({
+      datum,
+      typ: get('typ'),
+      ucet: get('ucet'),
+      kategorie: get('kategorie'),
+      popis: get('popis'),
+      castka: normNum(get('castka')),
+      interni: markerNum(get('interni')),
+      plan: markerNum(get('plan')),
+      protiucet: get('protiucet'),
+      link: get('link'),
+    });
+  }
+  return rows;
+}
+
+function quote(v) {
+  return /[",\n]/.test(v) ? `"${v.replace(/"/g, '""')}"` : v;
+}
+
+// Amount as two fixed decimals (ties away from zero on the exact binary value, "-0.00" for a
+// negative that rounds to zero, "0.00" for negative zero). A value that is missing or not finite
+// is written empty, so "NaN" or "Infinity" never reaches a file.
+function amountText(v) {
+  if (v === undefined || v === null || v === '') return '';
+  const n = Number(v);
+  return Number.isFinite(n) ? n.toFixed(2) : '';
+}
+
+function markerText(v) {
+  if (v === undefined || v === null || v === '') return '';
+  const n = Number(v);
+  return Number.isFinite(n) ? String(n) : '';
+}
+
+// Rows → CSV document: header, one line per row, every line ending in LF.
+export function serializeCSV(rows) {
+  const lines = [COLS.join(',')];
+  for (const r of rows) {
+    lines.push(COLS.map((c) => {
+      const v = r[c];
+      if (c === 'castka') return amountText(v);
+      if (c === 'interni' || c === 'plan') return markerText(v);
+      return quote(v === undefined || v === null ? '' : String(v));
+    }).join(','));
+  }
+  // An empty ledger is the header followed by one empty line.
+  return lines.join('\n') + '\n' + (rows.length ? '' : '\n');
+}
+
+// A parsed text is an acceptable import when its header names datum, typ and castka and at least
+// one row was read.
+export function validCSV(rows) {
+  const h = (rows && rows.header) || [];
+  return !!rows && rows.length > 0 && ['datum', 'typ', 'castka'].every((c) => h.includes(c));
+}

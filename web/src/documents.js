@@ -1,0 +1,121 @@
+// The configuration document (per profile) and the profile list (one for all profiles): reading
+// with fall-backs member by member, writing in a fixed member order, profile identifiers and the
+// addressing of a profile's documents and local-storage entries.
+
+import { state } from './state.js';
+
+export const MAIN_PROFILE = 'default';
+export const MAIN_PROFILE_NAME = 'Hlavní';
+
+// In force when the configuration lists no account. Frozen: the configuration receives copies.
+export const DEFAULT_ACCOUNTS = Object.freeze([
+  Object.freeze({ name: 'Partners běžný', type: 'cash' }),
+  Object.freeze({ name: 'Partners spořící', type: 'cash' }),
+  Object.freeze({ name: 'mBank', type: 'cash' }),
+  Object.freeze({ name: 'hotovost', type: 'cash' }),
+  Object.freeze({ name: 'ČSOB úvěr', type: 'loan' }),
+]);
+
+export const defaultAccounts = () => DEFAULT_ACCOUNTS.map((a) => ({ name: a.name, type: a.type }));
+
+// JSON text → its value when it is a JSON object, else null (not JSON, or an array, a number…).
+export function parseObject(text) {
+  try {
+    const v = JSON.parse(text);
+    return v && typeof v === 'object' && !Array.isArray(v) ? v : null;
+  } catch {
+    return null;
+  }
+}
+
+const nonEmptyText = (v) => typeof v === 'string' && v !== '';
+
+// Any stored value → a configuration with exactly accounts, categories, currency and lang.
+// Unknown members (lastSaved included) are dropped.
+export function normaliseConfig(doc) {
+  const d = doc && typeof doc === 'object' ? doc : {};
+  const cats = d.categories && typeof d.categories === 'object' ? d.categories : {};
+  return {
+    accounts: Array.isArray(d.accounts) && d.accounts.length ? d.accounts : defaultAccounts(),
+    categories: {
+      expense: Array.isArray(cats.expense) ? cats.expense : [],
+      income: Array.isArray(cats.income) ? cats.income : [],
+    },
+    currency: nonEmptyText(d.currency) ? d.currency : 'CZK',
+    lang: nonEmptyText(d.lang) ? d.lang : 'cs',
+  };
+}
+
+// Configuration text → configuration; text that is not JSON counts as an empty document.
+export function readConfig(text) {
+  return normaliseConfig(parseObject(text));
+}
+
+// Sets lastSaved on the configuration and gives its text: two-space indentation, fixed member
+// order, UTF-8 characters unescaped, no final line feed.
+export function writeConfig(config, now = new Date()) {
+  config.lastSaved = now.toISOString();
+  const cats = config.categories || {};
+  return JSON.stringify({
+    accounts: config.accounts || [],
+    categories: { expense: cats.expense || [], income: cats.income || [] },
+    currency: config.currency,
+    lang: config.lang,
+    lastSaved: config.lastSaved,
+  }, null, 2);
+}
+
+export function initialProfiles() {
+  return { active: MAIN_PROFILE, profiles: [{ id: MAIN_PROFILE, name: MAIN_PROFILE_NAME }] };
+}
+
+const filled = (v) => v !== undefined && v !== null && String(v) !== '';
+
+// Profiles text → profile list. An unusable document gives the initial list; a usable one always
+// contains the main profile (inserted first when missing) and an active identifier it lists.
+export function readProfiles(text) {
+  const doc = parseObject(text);
+  if (!doc || !Array.isArray(doc.profiles) || !doc.profiles.length) return initialProfiles();
+  const profiles = doc.profiles
+    .filter((p) => p && typeof p === 'object' && filled(p.id))
+    .map((p) => {
+      const id = String(p.id);
+      return { id, name: filled(p.name) ? String(p.name) : id };
+    });
+  let active = filled(doc.active) ? String(doc.active) : MAIN_PROFILE;
+  if (!profiles.some((p) => p.id === MAIN_PROFILE)) profiles.unshift({ id: MAIN_PROFILE, name: MAIN_PROFILE_NAME });
+  if (!profiles.some((p) => p.id === active)) active = MAIN_PROFILE;
+  return { active, profiles };
+}
+
+export function writeProfiles(meta) {
+  return JSON.stringify({
+    active: meta.active,
+    profiles: meta.profiles.map((p) => ({ id: p.id, name: p.name })),
+  }, null, 2);
+}
+
+// A display name → an identifier of a-z, 0-9 and "-" that no listed profile has yet.
+export function slugifyProfile(name, profiles = state.profilesMeta.profiles) {
+  let base = String(name ?? '')
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-+|-+$/g, '');
+  if (!base || base === MAIN_PROFILE) base = 'profil';
+  const taken = new Set((profiles || []).map((p) => String(p.id)));
+  if (!taken.has(base)) return base;
+  for (let n = 2; ; n++) if (!taken.has(`${base}-${n}`)) return `${base}-${n}`;
+}
+
+// Extra command argument that addresses the active profile's ledger and configuration: none at
+// all while the host has no profile support.
+export function profArg(st = state) {
+  return st.profilesSupported ? { profile: st.activeProfile } : {};
+}
+
+// Local-storage key of the active profile: the base key for the main profile, else base_id.
+export function lsKey(base, st = state) {
+  return st.activeProfile === MAIN_PROFILE ? base : `${base}_${st.activeProfile}`;
+}
