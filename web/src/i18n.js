@@ -1,0 +1,79 @@
+// Language and currency tables, the text picker L and applyLang.
+// Everything the user reads exists in Czech and English; the pair is picked at render time.
+// No DOM access at module level: applyLang touches the document only when it is called.
+
+import { state } from './state.js';
+
+export const VERSION = '0.9';
+
+export const MONTHS_CS = ['Leden', 'Únor', 'Březen', 'Duben', 'Květen', 'Červen',
+  'Červenec', 'Srpen', 'Září', 'Říjen', 'Listopad', 'Prosinec'];
+export const MONTHS_EN = ['January', 'February', 'March', 'April', 'May', 'June',
+  'July', 'August', 'September', 'October', 'November', 'December'];
+
+// Monday first, like the calendar.
+export const DOW_CS = ['Po', 'Út', 'St', 'Čt', 'Pá', 'So', 'Ne'];
+export const DOW_EN = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
+
+// Tables of the language in force; applyLang switches them. Live bindings, so importers always
+// see the current table.
+export let MONTHS = MONTHS_CS;
+export let DOW = DOW_CS;
+
+// Display currencies. Amounts are never converted: the currency only decides symbol and position.
+// The first entry is the fallback for an unknown code.
+export const CURRENCIES = [
+  { code: 'CZK', symbol: 'Kč', pos: 'after' },
+  { code: 'EUR', symbol: '€', pos: 'after' },
+  { code: 'USD', symbol: '$', pos: 'before' },
+];
+
+// Languages offered by the switch in the About dialog, in this order.
+export const LANGUAGES = [
+  { code: 'cs', label: 'CZ' },
+  { code: 'en', label: 'EN' },
+];
+
+// Title-bar buttons whose texts follow the language. The static document carries the Czech
+// texts; the Add button never gets a tooltip.
+export const TITLE_BUTTONS = [
+  { id: 'btnAdd', cs: '+ Položka', en: '+ Item', tipCs: null, tipEn: null },
+  { id: 'btnUndo', cs: '↶ Zpět', en: '↶ Undo',
+    tipCs: 'Vrátit poslední změnu (Ctrl+Z)', tipEn: 'Undo last change (Ctrl+Z)' },
+  { id: 'btnImport', cs: 'Import CSV', en: 'Import CSV',
+    tipCs: 'Načíst data z CSV souboru', tipEn: 'Load data from a CSV file' },
+  { id: 'btnExport', cs: 'Export', en: 'Export',
+    tipCs: 'Export CSV nebo PDF, měsíc/rok/vše', tipEn: 'Export CSV or PDF — month/year/all' },
+  { id: 'btnDelMonth', cs: 'Smazat měsíc', en: 'Delete month',
+    tipCs: 'Smazat položky zobrazeného měsíce', tipEn: 'Delete items of the shown month' },
+  { id: 'btnDelAll', cs: 'Smazat vše', en: 'Delete all',
+    tipCs: 'Smazat všechna data', tipEn: 'Delete all data' },
+  { id: 'btnAbout', cs: 'ⓘ O aplikaci', en: 'ⓘ About',
+    tipCs: 'O aplikaci · měna · jazyk', tipEn: 'About · currency · language' },
+];
+
+// Picks the English text when the language is English, the Czech one otherwise.
+export function L(cs, en) {
+  return state.lang === 'en' ? en : cs;
+}
+
+// The currency entry in force; CZK when the code is unknown.
+export function getCur() {
+  return CURRENCIES.find((c) => c.code === state.currency) || CURRENCIES[0];
+}
+
+// Switches the month and weekday tables, the document's language attribute and the title-bar
+// texts to the language in force. Re-renders nothing; the caller does that when it needs to.
+export function applyLang() {
+  const en = state.lang === 'en';
+  MONTHS = en ? MONTHS_EN : MONTHS_CS;
+  DOW = en ? DOW_EN : DOW_CS;
+  if (typeof document === 'undefined') return;
+  document.documentElement.lang = en ? 'en' : 'cs';
+  for (const b of TITLE_BUTTONS) {
+    const el = document.getElementById(b.id);
+    if (!el) continue;
+    el.textContent = en ? b.en : b.cs;
+    if (b.tipCs !== null) el.title = en ? b.tipEn : b.tipCs;
+  }
+}

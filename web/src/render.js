@@ -1,0 +1,147 @@
+// The render cycle: renderAll rebuilds the sidebar and the main area from the state. The main
+// area is composed as one markup text, put in place in one assignment and then wired.
+
+import { state } from './state.js';
+import { L, MONTHS } from './i18n.js';
+import { renderSide } from './views/side.js';
+import { mainBanners, wireBanners } from './views/banners.js';
+import { monthStrip, tabContent, wireTabContent } from './views/tabs.js';
+import { openAdd } from './actions.js';
+
+export const TABS = [
+  { id: 'month', cs: 'Měsíc', en: 'Month' },
+  { id: 'year', cs: 'Rok', en: 'Year' },
+  { id: 'cat', cs: 'Kategorie', en: 'Categories' },
+  { id: 'acct', cs: 'Účty', en: 'Accounts' },
+];
+
+// Title of the main area for the open tab.
+export function mainTitle() {
+  switch (state.tab) {
+    case 'year': return `${L('Roční přehled', 'Yearly overview')} ${state.viewYear}`;
+    case 'cat': return `${L('Kategorie', 'Categories')} ${state.viewYear}`;
+    case 'acct': return L('Účty', 'Accounts');
+    default: return `${MONTHS[state.viewMonth]} ${state.viewYear}`;
+  }
+}
+
+// Accounts can be managed without any items, so only the other tabs count as empty.
+export function ledgerIsEmpty() {
+  return state.ledger.length === 0 && state.tab !== 'acct';
+}
+
+// The viewed month or year one step back (d = −1) or forward (d = +1): months in the Month tab,
+// wrapping over the year's end; years in every other tab, leaving the month as it was.
+export function steppedView(tab, viewYear, viewMonth, d) {
+  if (tab !== 'month') return { viewYear: viewYear + d, viewMonth };
+  const m = viewMonth + d;
+  if (m < 0) return { viewYear: viewYear - 1, viewMonth: 11 };
+  if (m > 11) return { viewYear: viewYear + 1, viewMonth: 0 };
+  return { viewYear, viewMonth: m };
+}
+
+export function step(d) {
+  Object.assign(state, steppedView(state.tab, state.viewYear, state.viewMonth, d));
+  renderAll();
+}
+
+export function emptyHero() {
+  return `<div class="empty-hero">
+  <div class="eh-title">${L('Vítej v Cashlark', 'Welcome to Cashlark')}</div>
+  <p>${L(
+    'Začni tím, že zadáš, kolik teď reálně máš na účtech. Minulost neřešíš — jen dnešní stav a co plánuješ. Budoucnost je odhad; když tě realita zaskočí, prostě zadáš nový dnešní stav.',
+    'Start by entering how much you really have in your accounts right now. You do not deal with the past — just the state today and what you plan. The future is an estimate; when reality catches you off guard, just enter a new current state.',
+  )}</p>
+  <div class="eh-actions">
+    <button id="ehAcct" class="toolbtn primary">${L('Zadat stavy účtů', 'Enter account balances')}</button>
+    <button id="ehItem" class="toolbtn">${L('Přidat položku', 'Add item')}</button>
+  </div>
+</div>`;
+}
+
+function monthBar() {
+  const withArrows = state.tab === 'month' || state.tab === 'year';
+  const nav = withArrows ? '<button id="prev">‹</button><button id="next">›</button>' : '';
+  const tabs = TABS.map((t) =>
+    `<button data-tab="${t.id}"${t.id === state.tab ? ' class="on"' : ''}>${L(t.cs, t.en)}</button>`).join('');
+  return `<div class="monthbar"><div class="nav">${nav}</div><h2>${mainTitle()}</h2><div class="tabs">${tabs}</div></div>`;
+}
+
+// The full markup of the main area for the current state.
+export function mainMarkup() {
+  const empty = ledgerIsEmpty();
+  const strip = state.tab === 'month' && !empty ? monthStrip() : '';
+  const topbar = `<div class="topbar">${monthBar()}${strip}</div>`;
+  const content = empty ? emptyHero() : tabContent(state.tab);
+  const banners = state.ledger.length === 0 ? '' : mainBanners();
+  return banners + topbar + content;
+}
+
+export function renderMain() {
+  const main = document.getElementById('main');
+  if (!main) return;
+  main.innerHTML = mainMarkup();
+
+  // Sticky elements further down (the list's search bar, the year table's header) stop below
+  // the top bar, whose height changes with the language and the window width.
+  const topbar = main.querySelector('.topbar');
+  main.style.setProperty('--topbar-h', `${topbar ? topbar.offsetHeight : 0}px`);
+
+  wireBanners(main);
+  const raX = main.querySelector('#raX');
+  if (raX) {
+    raX.onclick = () => {
+      state.reanchorDismissed = true;
+      renderMain();
+    };
+  }
+
+  const prev = main.querySelector('#prev');
+  const next = main.querySelector('#next');
+  if (prev) prev.onclick = () => step(-1);
+  if (next) next.onclick = () => step(1);
+  for (const b of main.querySelectorAll('.tabs button')) {
+    b.onclick = () => {
+      state.tab = b.dataset.tab;
+      renderAll();
+    };
+  }
+
+  if (ledgerIsEmpty()) {
+    const ehAcct = main.querySelector('#ehAcct');
+    const ehItem = main.querySelector('#ehItem');
+    if (ehAcct) {
+      ehAcct.onclick = () => {
+        state.tab = 'acct';
+        renderAll();
+      };
+    }
+    if (ehItem) ehItem.onclick = () => openAdd();
+    return;
+  }
+
+  if (state.tab === 'year') {
+    const cur = main.querySelector('table.year tr.current');
+    if (cur) cur.scrollIntoView({ block: 'center' });
+    for (const b of main.querySelectorAll('#liabSel button')) {
+      b.onclick = () => {
+        state.yearLiab = b.dataset.l;
+        renderAll();
+      };
+    }
+  } else if (state.tab === 'cat') {
+    for (const b of main.querySelectorAll('#catPeriodSel button')) {
+      b.onclick = () => {
+        state.catPeriod = b.dataset.p;
+        renderAll();
+      };
+    }
+  }
+  wireTabContent(state.tab, main);
+}
+
+// The single entry point after every change of data or view state.
+export function renderAll() {
+  renderSide();
+  renderMain();
+}

@@ -1,0 +1,260 @@
+// The page shell: the one dialog at a time, the flash message, the drawn option list that stands
+// in for every select's native drop-down, the global keys, external links and the window buttons.
+// Nothing here runs at import time; every function touches the document only when called.
+
+// ───────────── Dialogs ─────────────
+
+function modalRoot() {
+  return document.getElementById('modalRoot');
+}
+
+// Opens a dialog with the given markup (a div.modal), replacing any dialog that is open.
+export function modal(html) {
+  const root = modalRoot();
+  closeSelPopWithin(root);
+  root.innerHTML = `<div class="overlay">${html}</div>`;
+  const overlay = root.firstElementChild;
+
+  // Only a click that both starts and ends on the dimmed area dismisses: a text selection dragged
+  // out of a field must not throw the dialog away.
+  let pressedOnOverlay = false;
+  overlay.onmousedown = (e) => { pressedOnOverlay = e.target === overlay; };
+  overlay.onclick = (e) => {
+    if (e.target === overlay && pressedOnOverlay) closeModal();
+    pressedOnOverlay = false;
+  };
+
+  overlay.onkeydown = (e) => {
+    if (e.key !== 'Enter' || e.isComposing) return;
+    // A field that handled Enter itself (and may have confirmed, closed or replaced this dialog)
+    // already had its say: one Enter confirms at most once.
+    if (e.defaultPrevented || !overlay.isConnected) return;
+    if (e.target && e.target.tagName === 'TEXTAREA') return;
+    const primary = overlay.querySelector('.actions .primary');
+    if (!primary || primary.disabled) return;
+    e.preventDefault();
+    primary.click();
+  };
+
+  enhanceSelects();
+}
+
+// Closes the open dialog. Re-renders nothing.
+export function closeModal() {
+  const root = modalRoot();
+  if (!root) return;
+  closeSelPopWithin(root);
+  root.innerHTML = '';
+}
+
+export function isModalOpen() {
+  const root = modalRoot();
+  return !!(root && root.firstElementChild);
+}
+
+// ───────────── Flash message ─────────────
+
+let flashTimer = null;
+
+// Shows a short message at the bottom of the window for 1800 ms; a new message replaces the old
+// one and starts the time again.
+export function flash(msg) {
+  let el = document.getElementById('flash');
+  if (!el) {
+    el = document.createElement('div');
+    el.id = 'flash';
+    document.body.appendChild(el);
+  }
+  el.textContent = msg;
+  el.classList.add('show');
+  if (flashTimer) clearTimeout(flashTimer);
+  flashTimer = setTimeout(() => {
+    flashTimer = null;
+    el.classList.remove('show');
+  }, 1800);
+}
+
+// ───────────── Drawn option list ─────────────
+
+// The native list of a select cannot be styled in the web view: the select keeps the value and
+// its change event, and a list of our own is drawn instead.
+let _selPop = null;
+let _selSrc = null;
+let _selCleanup = null;
+const enhanced = new WeakSet();
+const OPEN_KEYS = new Set(['Enter', ' ', 'ArrowDown', 'ArrowUp']);
+
+// Gives every select that does not have it yet the drawn option list. Idempotent per element.
+export function enhanceSelects() {
+  for (const sel of document.querySelectorAll('select')) {
+    if (enhanced.has(sel)) continue;
+    enhanced.add(sel);
+    sel.addEventListener('mousedown', (e) => {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      sel.focus();
+      openSelPop(sel);
+    });
+    sel.addEventListener('keydown', (e) => {
+      if (!OPEN_KEYS.has(e.key)) return;
+      e.preventDefault();
+      e.stopPropagation();
+      openSelPop(sel);
+    });
+  }
+}
+
+export function isSelPopOpen() {
+  return _selPop !== null;
+}
+
+// Opens the list of a select, or closes it when it is this select's list that is open.
+export function openSelPop(sel) {
+  if (_selPop && _selSrc === sel) {
+    closeSelPop();
+    return;
+  }
+  closeSelPop();
+
+  const pop = document.createElement('div');
+  pop.className = 'sel-pop';
+  const opts = Array.from(sel.options);
+  opts.forEach((o, i) => {
+    const item = document.createElement('div');
+    item.className = 'sel-pop-opt' + (o.value === sel.value ? ' sel' : '');
+    item.textContent = o.text;
+    item.onmousedown = (e) => {
+      e.preventDefault(); // keep the focus where it is
+      if (o.value !== sel.value) {
+        sel.selectedIndex = i;
+        sel.dispatchEvent(new Event('change', { bubbles: true }));
+      }
+      closeSelPop();
+    };
+    pop.appendChild(item);
+  });
+
+  const r = sel.getBoundingClientRect();
+  pop.style.left = `${r.left}px`;
+  pop.style.top = `${r.bottom + 2}px`;
+  pop.style.minWidth = `${r.width}px`;
+  document.body.appendChild(pop);
+  _selPop = pop;
+  _selSrc = sel;
+
+  // Not enough room below: open above the select, but never off the top of the window.
+  const pr = pop.getBoundingClientRect();
+  if (pr.bottom > window.innerHeight - 8) {
+    pop.style.top = `${Math.max(8, r.top - pr.height - 2)}px`;
+  }
+
+  // Bring the current entry into view inside the list only (the list scrolls by itself).
+  const cur = pop.querySelector('.sel-pop-opt.sel');
+  if (cur) {
+    const top = cur.offsetTop;
+    const bottom = top + cur.offsetHeight;
+    if (top < pop.scrollTop) pop.scrollTop = top;
+    else if (bottom > pop.scrollTop + pop.clientHeight) pop.scrollTop = bottom - pop.clientHeight;
+  }
+
+  // Listen only after the event that opened the list has finished, so it does not count.
+  setTimeout(() => {
+    if (_selPop !== pop) return;
+    const onDown = (e) => {
+      const t = e.target;
+      if (pop.contains(t) || t === sel || sel.contains(t)) return;
+      closeSelPop();
+    };
+    const onScroll = (e) => {
+      if (e.target === pop || pop.contains(e.target)) return;
+      closeSelPop();
+    };
+    const onResize = () => closeSelPop();
+    document.addEventListener('mousedown', onDown, true);
+    document.addEventListener('scroll', onScroll, true);
+    window.addEventListener('resize', onResize);
+    _selCleanup = () => {
+      document.removeEventListener('mousedown', onDown, true);
+      document.removeEventListener('scroll', onScroll, true);
+      window.removeEventListener('resize', onResize);
+    };
+  }, 0);
+}
+
+export function closeSelPop() {
+  if (_selCleanup) _selCleanup();
+  _selCleanup = null;
+  if (_selPop) _selPop.remove();
+  _selPop = null;
+  _selSrc = null;
+}
+
+// A list whose select is about to disappear with its dialog goes with it.
+function closeSelPopWithin(root) {
+  if (_selSrc && root && root.contains(_selSrc)) closeSelPop();
+}
+
+// ───────────── Keyboard ─────────────
+
+// The document's one key handler: Escape closes the option list first, the dialog second;
+// Ctrl+Z / Cmd+Z undoes everywhere, in text fields and under an open dialog too.
+export function installKeyboard(onUndo) {
+  document.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape') {
+      if (_selPop) closeSelPop();
+      else if (isModalOpen()) closeModal();
+      return;
+    }
+    if ((e.ctrlKey || e.metaKey) && typeof e.key === 'string' && e.key.toLowerCase() === 'z') {
+      e.preventDefault();
+      onUndo();
+    }
+  });
+}
+
+// ───────────── Host: links and window ─────────────
+
+function host() {
+  return typeof window !== 'undefined' ? window.__HOST__ : undefined;
+}
+
+// Opens a web address in the system's browser; without the host, in a new browser window.
+export function openExternal(url) {
+  try {
+    const h = host();
+    if (h && h.shell && typeof h.shell.open === 'function') {
+      Promise.resolve(h.shell.open(url)).catch((err) => console.warn('openExternal', err));
+    } else {
+      window.open(url, '_blank', 'noopener');
+    }
+  } catch (err) {
+    console.warn('openExternal', err);
+  }
+}
+
+// Connects the minimise and close buttons; hides them when there is no window to operate.
+export function wireWindow() {
+  const group = document.querySelector('.wbtns');
+  const h = host();
+  let win = null;
+  if (h && h.window && typeof h.window.getCurrentWindow === 'function') {
+    try {
+      win = h.window.getCurrentWindow();
+    } catch (err) {
+      console.warn('getCurrentWindow', err);
+    }
+  }
+  if (!win) {
+    if (group) group.classList.add('hidden');
+    return;
+  }
+  const call = (op) => () => {
+    Promise.resolve()
+      .then(() => win[op]())
+      .catch((err) => console.warn(op, err));
+  };
+  const min = document.getElementById('wMin');
+  const close = document.getElementById('wClose');
+  if (min) min.onclick = call('minimize');
+  if (close) close.onclick = call('close');
+}
