@@ -1,0 +1,587 @@
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { state } from '../src/state.js';
+import { serializeCSV, parseCSV } from '../src/csv.js';
+import { initialProfiles } from '../src/documents.js';
+import {
+  setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
+  saveData, backupNow, persist, pushUndo, undo, setActiveProfile, UNDO_LIMIT,
+} from '../src/storage.js';
+
+const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
+const BACKUP_DIR = '/home/u/Dropbox/Trovanek/zálohy/';
+
+const row = (popis, castka = -100, datum = '2026-01-05') => ({
+  datum, typ: 'pohyb', ucet: 'mBank', kategorie: '', popis, castka, interni: 0, plan: 0, protiucet: '', link: '',
+});
+const csvOf = (...names) => serializeCSV(names.map((n) => row(n)));
+
+// A host that keeps its documents in memory and records every command. `fail` maps a command
+// name to a message text (or a function of the arguments giving one) with which it rejects.
+function fakeHost(docs = {}, fail = {}) {
+  const calls = [];
+  const key = (p) => (p == null || p === 'default' ? 'default' : p);
+  const invoke = async (name, args = {}) => {
+    calls.push({ name, args });
+    const f = typeof fail[name] === 'function' ? fail[name](args) : fail[name];
+    if (f) throw f;
+    switch (name) {
+      case 'load_profiles': return docs.profiles ?? '';
+      case 'save_profiles': docs.profiles = args.content; return null;
+      case 'load_data': return docs[`data:${key(args.profile)}`] ?? '';
+      case 'save_data': docs[`data:${key(args.profile)}`] = args.content; return null;
+      case 'load_config': return docs[`config:${key(args.profile)}`] ?? '';
+      case 'save_config': docs[`config:${key(args.profile)}`] = args.content; return null;
+      case 'backup_data': docs[`backup:${args.name}`] = args.content; return BACKUP_DIR + args.name;
+      default: throw `command ${name} not found`;
+    }
+  };
+  return { core: { invoke }, calls, docs, fail, names: () => calls.map((c) => c.name) };
+}
+
+// Local storage held in a Map; `full(key, value)` says when a write exceeds the quota.
+function fakeStorage(init = {}, full = () => false) {
+  const m = new Map(Object.entries(init));
+  return {
+    map: m,
+    full,
+    getItem: (k) => (m.has(k) ? m.get(k) : null),
+    setItem(k, v) {
+      if (this.full(k, v)) throw new Error('QuotaExceededError');
+      m.set(k, String(v));
+    },
+    removeItem: (k) => m.delete(k),
+  };
+}
+
+let flashes, renders, warnings, timers, clock, langApplied;
+
+function setup({ host, ls = fakeStorage(), ...rest } = {}) {
+  Object.assign(state, {
+    ledger: [], config: null, profilesMeta: initialProfiles(), activeProfile: 'default',
+    profilesSupported: false, lang: 'cs', currency: 'CZK',
+  });
+  flashes = [];
+  renders = 0;
+  warnings = [];
+  timers = [];
+  langApplied = 0;
+  clock = new Date(2026, 0, 5, 9, 30, 7);
+  setEnv({
+    host, localStorage: ls, now: () => clock,
+    setTimeout: (fn, ms) => timers.push({ fn, ms }),
+    warn: (label, err) => warnings.push([label, String(err)]),
+    ...rest,
+  });
+  setUi({ renderAll: () => renders++, flash: (m) => flashes.push(m), applyLang: () => langApplied++ });
+  return { host, ls };
+}
+
+// Let started but not awaited work (saves, daily backups) finish.
+const settle = async () => { for (let i = 0; i < 20; i++) await new Promise((r) => setImmediate(r)); };
+// Run the delayed flashes.
+async function runTimers() {
+  while (timers.length) {
+    const { fn, ms } = timers.shift();
+    assert.equal(ms, 400);
+    await fn();
+  }
+}
+
+beforeEach(() => setup());
+
+test('boot loads profiles, then configuration, then ledger, for the active profile', async () => {
+  const host = fakeHost({
+    profiles: JSON.stringify({ active: 'firma', profiles: [{ id: 'firma', name: 'Firma' }] }),
+    'config:firma': '{"lang":"en","currency":"EUR"}',
+    'data:firma': csvOf('a', 'b'),
+  });
+  setup({ host });
+  await boot();
+  assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data']);
+  assert.deepEqual(host.calls[0].args, {});
+  assert.deepEqual(host.calls[1].args, { profile: 'firma' });
+  assert.deepEqual(host.calls[2].args, { profile: 'firma' });
+  assert.equal(state.profilesSupported, true);
+  assert.equal(state.activeProfile, 'firma');
+  assert.deepEqual(state.profilesMeta.profiles.map((p) => p.id), ['default', 'firma']);
+  assert.equal(state.lang, 'en');
+  assert.equal(state.currency, 'EUR');
+  assert.equal(langApplied, 1);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
+  assert.equal(renders, 1);
+  assert.equal(timers.length, 0); // nothing to flash
+});
+
+test('a host without the profile command: main profile, no profile argument', async () => {
+  const host = fakeHost({ 'data:default': csvOf('a') }, { load_profiles: 'command load_profiles not found' });
+  setup({ host });
+  await boot();
+  assert.equal(state.profilesSupported, false);
+  assert.equal(state.activeProfile, 'default');
+  assert.deepEqual(host.calls.slice(1).map((c) => c.args), [{}, {}]);
+  await saveProfilesMeta();
+  assert.ok(!host.names().includes('save_profiles'));
+  state.ledger.push(row('b'));
+  await saveData();
+  assert.deepEqual(Object.keys(host.calls.find((c) => c.name === 'save_data').args), ['content']);
+});
+
+test('saveProfilesMeta writes the document; a failure only warns', async () => {
+  const host = fakeHost();
+  setup({ host });
+  await loadProfilesMeta();
+  state.profilesMeta.profiles.push({ id: 'firma', name: 'Firma' });
+  await saveProfilesMeta();
+  assert.deepEqual(JSON.parse(host.docs.profiles).profiles[1], { id: 'firma', name: 'Firma' });
+  host.fail.save_profiles = 'No space left on device (os error 28)';
+  await saveProfilesMeta();
+  assert.deepEqual(warnings.at(-1), ['save_profiles', 'No space left on device (os error 28)']);
+  assert.deepEqual(flashes, []);
+});
+
+test('without the bridge: local storage only, ledger fetched beside the page, no download', async () => {
+  const fetched = [];
+  const downloads = [];
+  const win = {};
+  const ls = fakeStorage({ cashlark_config: '{"lang":"en"}' });
+  setup({
+    host: undefined, ls, window: win,
+    fetchText: async (url) => { fetched.push(url); return csvOf('a'); },
+    download: (...a) => downloads.push(a),
+  });
+  await boot();
+  assert.equal(state.profilesSupported, false);
+  assert.equal(state.lang, 'en');
+  assert.deepEqual(fetched, [`cashlark.csv?${clock.getTime()}`]);
+  assert.equal(state.ledger.length, 1);
+
+  state.ledger.push(row('b'));
+  assert.equal(await saveData(), false);
+  assert.equal(ls.getItem('cashlark_csv'), csvOf('a', 'b'));
+  assert.deepEqual(downloads, []);
+  assert.equal(await backupNow(), null);
+
+  win._allowDownload = true;
+  await saveData();
+  await saveData();
+  assert.deepEqual(downloads, [[csvOf('a', 'b'), 'cashlark.csv', 'text/csv']]);
+  assert.equal(win._allowDownload, false);
+
+  state.config.lang = 'cs';
+  await saveConfig();
+  assert.equal(JSON.parse(ls.getItem('cashlark_config')).lang, 'cs');
+});
+
+test('without the bridge a failed fetch falls back to the mirror', async () => {
+  setup({
+    host: undefined, ls: fakeStorage({ cashlark_csv: csvOf('m') }),
+    fetchText: async () => { throw new Error('HTTP 404'); },
+  });
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['m']);
+});
+
+test('loading the ledger: mirror, skipped lines, emptied ledger', async (t) => {
+  const cases = [
+    { name: 'empty file, mirror with rows: restored', file: '', mirror: csvOf('m1', 'm2'),
+      rows: ['m1', 'm2'], flashes: ['Restored from local backup (the file was empty).'] },
+    { name: 'missing file, no mirror: empty', file: undefined, mirror: null, rows: [], flashes: [] },
+    { name: 'emptied ledger stays empty', file: HEADER + '\n\n', mirror: HEADER + '\n\n', rows: [], flashes: [] },
+    { name: 'load_data fails: mirror', fail: 'boom', mirror: csvOf('m'), rows: ['m'], flashes: [] },
+    { name: 'file with rows wins over mirror', file: csvOf('f'), mirror: csvOf('m'), rows: ['f'], flashes: [] },
+    { name: 'CR LF file', file: csvOf('a', 'b').replace(/\n/g, '\r\n'), mirror: null, rows: ['a', 'b'], flashes: [] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const host = fakeHost(c.file === undefined ? {} : { 'data:default': c.file }, c.fail ? { load_data: c.fail } : {});
+      setup({ host, ls: fakeStorage(c.mirror === null ? {} : { cashlark_csv: c.mirror }) });
+      state.lang = 'en';
+      await loadData();
+      assert.deepEqual(state.ledger.map((r) => r.popis), c.rows);
+      assert.equal(renders, 1);
+      assert.deepEqual(flashes, []); // only after the delay
+      await runTimers();
+      assert.deepEqual(flashes, c.flashes);
+      assert.ok(!host.names().includes('save_data')); // restored rows are written at the next save
+      assert.ok(!host.names().includes('backup_data'));
+    });
+  }
+});
+
+test('unreadable lines: the loaded text is kept as a copy before any save, and the flash says where', async () => {
+  const text = `${HEADER}\n2026-01-05,pohyb,a,,ok,1,0,0,,\n2026/01/06,pohyb,a,,bad,2,0,0,,\nx,pohyb,a,,bad,3,0,0,,\n`;
+  const host = fakeHost({ 'data:default': text });
+  setup({ host });
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['ok']);
+  const keep = host.calls.find((c) => c.name === 'backup_data');
+  assert.match(keep.args.name, /^cashlark-kept-20260105-093007\.csv\.txt$/);
+  assert.equal(keep.args.content, text);
+  await runTimers();
+  assert.deepEqual(flashes, [
+    `Přeskočeno 2 řádků s nečitelným datem. Původní soubor je uložen jako ${BACKUP_DIR}cashlark-kept-20260105-093007.csv.txt.`,
+  ]);
+  pushUndo();
+  state.ledger.push(row('new'));
+  await persist();
+  await settle();
+  // the copy first; the save does not repeat it
+  assert.deepEqual(host.names(), ['load_data', 'backup_data', 'save_data', 'backup_data']);
+  assert.match(host.calls[3].args.name, /^cashlark-20260105-093007\.csv$/); // the daily backup
+});
+
+test('a semicolon file with a mirror: mirror rows, copy kept, one flash with both', async () => {
+  const text = 'datum;typ;castka\n2026-01-05;pohyb;100\n';
+  const host = fakeHost({ profiles: '{"active":"firma","profiles":[{"id":"firma","name":"F"}]}', 'data:firma': text });
+  setup({ host, ls: fakeStorage({ cashlark_csv_firma: csvOf('m') }) });
+  state.lang = 'en';
+  await loadProfilesMeta();
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['m']);
+  const keep = host.calls.find((c) => c.name === 'backup_data');
+  assert.match(keep.args.name, /^cashlark-firma-kept-\d{8}-\d{6}\.csv\.txt$/);
+  await runTimers();
+  assert.deepEqual(flashes, [
+    `Restored from local backup (the file was empty). The original file was kept as ${BACKUP_DIR}${keep.args.name}.`,
+  ]);
+});
+
+test('a byte-order-mark header with no data lines keeps nothing', async () => {
+  const host = fakeHost({ 'data:default': '\ufeff' + HEADER + '\n' });
+  setup({ host });
+  await loadData();
+  await runTimers();
+  assert.deepEqual(host.names(), ['load_data']);
+  assert.deepEqual(flashes, []);
+});
+
+test('when the copy cannot be written, the file is not overwritten until it can', async () => {
+  let backupFails = true;
+  const text = 'datum;typ\n2026-01-05;pohyb\n';
+  const host = fakeHost({ 'data:default': text }, {
+    backup_data: (a) => (backupFails && a.name.endsWith('.txt') ? 'Read-only file system (os error 30)' : null),
+  });
+  setup({ host });
+  state.lang = 'en';
+  await loadData();
+  await runTimers();
+  assert.deepEqual(flashes, ['Skipped 1 rows with an unreadable date.']); // no copy to mention
+
+  state.ledger.push(row('a'));
+  assert.equal(await saveData(), false);
+  assert.ok(!host.names().includes('save_data'));
+  assert.equal(host.docs['data:default'], text);
+  assert.deepEqual(flashes.slice(1), ['Save failed: Read-only file system (os error 30)']);
+
+  backupFails = false;
+  state.ledger.push(row('b'));
+  assert.equal(await saveData(), true);
+  assert.equal(host.docs['data:default'], csvOf('a', 'b'));
+  assert.equal(host.docs[`backup:cashlark-kept-20260105-093007.csv.txt`], text);
+  await settle();
+  assert.ok(flashes.includes(`The original file was kept as ${BACKUP_DIR}cashlark-kept-20260105-093007.csv.txt.`));
+});
+
+test('a configuration that is not JSON is kept as a copy before it is overwritten', async () => {
+  const host = fakeHost({ 'config:default': '{ "lang": "en", oops', 'data:default': csvOf('a') });
+  setup({ host });
+  await loadConfig();
+  assert.equal(state.config.lang, 'cs'); // defaults
+  const keep = host.calls.find((c) => c.name === 'backup_data');
+  assert.match(keep.args.name, /^cashlark-config-kept-\d{8}-\d{6}\.json\.txt$/);
+  assert.equal(keep.args.content, '{ "lang": "en", oops');
+  await loadData();
+  await runTimers();
+  assert.deepEqual(flashes, [`Nečitelné nastavení je uloženo jako ${BACKUP_DIR}${keep.args.name}.`]);
+  await saveConfig();
+  assert.deepEqual(host.names(), ['load_config', 'backup_data', 'load_data', 'save_config']);
+});
+
+test('configuration texts that need no copy', async (t) => {
+  for (const text of ['', '   ', '{"lang":"en"}', '{}']) {
+    await t.test(JSON.stringify(text), async () => {
+      const host = fakeHost({ 'config:default': text });
+      setup({ host });
+      await loadConfig();
+      assert.deepEqual(host.names(), ['load_config']);
+    });
+  }
+});
+
+test('loadConfig: failure uses the local copy; an empty answer gives the defaults', async () => {
+  let host = fakeHost({}, { load_config: 'boom' });
+  setup({ host, ls: fakeStorage({ cashlark_config: '{"currency":"USD"}' }) });
+  await loadConfig();
+  assert.equal(state.currency, 'USD');
+  host = fakeHost({ 'config:default': '' });
+  setup({ host, ls: fakeStorage({ cashlark_config: '{"currency":"USD"}' }) });
+  await loadConfig();
+  assert.equal(state.currency, 'CZK');
+});
+
+test('saveConfig writes the local copy and the document for the active profile', async () => {
+  const host = fakeHost({ profiles: '{"active":"firma","profiles":[{"id":"firma","name":"F"}]}' });
+  const { ls } = setup({ host });
+  await loadProfilesMeta();
+  await loadConfig();
+  state.config.currency = 'EUR';
+  const rev = state.rev;
+  await saveConfig();
+  assert.ok(state.rev > rev);
+  const sent = host.calls.find((c) => c.name === 'save_config').args;
+  assert.equal(sent.profile, 'firma');
+  assert.equal(sent.content, ls.getItem('cashlark_config_firma'));
+  assert.equal(JSON.parse(sent.content).lastSaved, clock.toISOString());
+  host.fail.save_config = 'Permission denied (os error 13)';
+  await saveConfig();
+  assert.deepEqual(warnings.at(-1), ['save_config', 'Permission denied (os error 13)']);
+  assert.deepEqual(flashes, []);
+});
+
+test('daily backup: once per day and profile, after a confirmed save, not for an empty ledger', async () => {
+  const host = fakeHost();
+  const { ls } = setup({ host });
+  await loadData();
+  const backups = () => host.calls.filter((c) => c.name === 'backup_data').map((c) => c.args.name);
+
+  await saveData(); // empty ledger: nothing to back up, the next save tries again
+  await settle();
+  assert.deepEqual(backups(), []);
+  assert.equal(ls.getItem('cashlark_last_backup'), null);
+
+  state.ledger.push(row('a'));
+  await saveData();
+  await settle();
+  state.ledger.push(row('b'));
+  await saveData();
+  await settle();
+  assert.deepEqual(backups(), ['cashlark-20260105-093007.csv']);
+  assert.equal(host.docs['backup:cashlark-20260105-093007.csv'], csvOf('a'));
+  assert.equal(ls.getItem('cashlark_last_backup'), '2026-01-05');
+
+  clock = new Date(2026, 0, 6, 8, 0, 0);
+  await saveData();
+  await saveData();
+  await settle();
+  assert.deepEqual(backups(), ['cashlark-20260105-093007.csv', 'cashlark-20260106-080000.csv']);
+
+  setActiveProfile('firma');
+  await saveData();
+  await settle();
+  assert.equal(backups().at(-1), 'cashlark-firma-20260106-080000.csv');
+  assert.equal(ls.getItem('cashlark_last_backup_firma'), '2026-01-06');
+});
+
+test('daily backup: a failed backup is tried again at the next save', async () => {
+  const host = fakeHost({}, { backup_data: 'No space left on device (os error 28)' });
+  const { ls } = setup({ host });
+  state.ledger.push(row('a'));
+  await saveData();
+  await settle();
+  assert.deepEqual(warnings, [['backup', 'No space left on device (os error 28)']]);
+  assert.equal(ls.getItem('cashlark_last_backup'), null);
+  delete host.fail.backup_data;
+  await saveData();
+  await settle();
+  assert.equal(ls.getItem('cashlark_last_backup'), '2026-01-05');
+});
+
+test('a failed save: one flash per run of failures, the mirror and a marker are kept, no backup', async () => {
+  const host = fakeHost({ 'data:default': csvOf('a') }, { save_data: 'Permission denied (os error 13)' });
+  const { ls } = setup({ host });
+  await loadData();
+  for (const n of ['b', 'c', 'd']) {
+    state.ledger.push(row(n));
+    assert.equal(await saveData(), false);
+  }
+  await settle();
+  assert.deepEqual(flashes, ['Uložení selhalo: Permission denied (os error 13)']);
+  assert.equal(ls.getItem('cashlark_csv'), csvOf('a', 'b', 'c', 'd'));
+  assert.equal(ls.getItem('cashlark_unsaved'), '1');
+  assert.ok(!host.names().includes('backup_data'));
+  assert.deepEqual(warnings[0], ['save failed', 'Permission denied (os error 13)']);
+
+  delete host.fail.save_data;
+  assert.equal(await saveData(), true);
+  assert.equal(ls.getItem('cashlark_unsaved'), null);
+  host.fail.save_data = 'Disk quota exceeded (os error 122)';
+  await saveData();
+  assert.deepEqual(flashes.slice(1), ['Uložení selhalo: Disk quota exceeded (os error 122)']); // a new run
+});
+
+test('after a failed save the mirror wins at the next load until a save succeeds', async () => {
+  const host = fakeHost({ 'data:default': csvOf('a') }, { save_data: 'Read-only file system (os error 30)' });
+  const { ls } = setup({ host });
+  await loadData();
+  state.ledger.push(row('b'));
+  await saveData();
+
+  // next start: the file still holds the old text
+  delete host.fail.save_data;
+  setup({ host, ls });
+  state.lang = 'en';
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
+  await runTimers();
+  assert.deepEqual(flashes, ['Restored from local backup (the last changes had not been saved to the file).']);
+  assert.equal(host.docs['data:default'], csvOf('a')); // written only by the next save
+  await saveData();
+  assert.equal(host.docs['data:default'], csvOf('a', 'b'));
+  assert.equal(ls.getItem('cashlark_unsaved'), null);
+
+  // and once saved, the file is trusted again
+  host.docs['data:default'] = csvOf('x');
+  setup({ host, ls });
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['x']);
+});
+
+test('a marker whose mirror matches the file is cleared without a flash', async () => {
+  const ls = fakeStorage({ cashlark_csv: csvOf('a'), cashlark_unsaved: '1' });
+  setup({ host: fakeHost({ 'data:default': csvOf('a') }), ls });
+  await loadData();
+  await runTimers();
+  assert.deepEqual(flashes, []);
+  assert.equal(ls.getItem('cashlark_unsaved'), null);
+});
+
+test('the marker is per profile', async () => {
+  const host = fakeHost({
+    profiles: '{"active":"firma","profiles":[{"id":"firma","name":"F"}]}',
+    'data:default': csvOf('main'), 'data:firma': csvOf('firma'),
+  });
+  const ls = fakeStorage({ cashlark_csv: csvOf('main', 'unsaved'), cashlark_unsaved: '1' });
+  setup({ host, ls });
+  await loadProfilesMeta();
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['firma']);
+  setActiveProfile('default');
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['main', 'unsaved']);
+});
+
+test('a full local storage: the stale entry is removed and the document is still sent', async () => {
+  const ls = fakeStorage({ cashlark_csv: csvOf('old'), cashlark_config: '{"lang":"en"}' }, () => true);
+  const host = fakeHost();
+  setup({ host, ls });
+  state.ledger.push(row('new'));
+  state.config = { accounts: [], categories: { expense: [], income: [] }, currency: 'CZK', lang: 'cs' };
+  assert.equal(await saveData(), true);
+  await saveConfig();
+  assert.equal(ls.getItem('cashlark_csv'), null);
+  assert.equal(ls.getItem('cashlark_config'), null);
+  assert.equal(host.docs['data:default'], csvOf('new'));
+  assert.equal(JSON.parse(host.docs['config:default']).lang, 'cs');
+
+  // a failed save now has no mirror to fall back to, and the old one can never come back
+  host.fail.save_data = 'boom';
+  state.ledger.push(row('newer'));
+  await saveData();
+  host.docs['data:default'] = '';
+  setup({ host, ls });
+  await loadData();
+  assert.deepEqual(state.ledger, []);
+});
+
+test('persist: the mirror is written before the render, with the profile\'s key and argument', async () => {
+  const host = fakeHost({ profiles: '{"active":"firma","profiles":[{"id":"firma","name":"F"}]}' });
+  const { ls } = setup({ host });
+  await loadProfilesMeta();
+  let mirrorAtRender;
+  setUi({ renderAll: () => { mirrorAtRender = ls.getItem('cashlark_csv_firma'); } });
+  state.ledger.push(row('a'));
+  const done = persist();
+  assert.equal(mirrorAtRender, csvOf('a'));
+  await done;
+  assert.deepEqual(host.calls.find((c) => c.name === 'save_data').args, { content: csvOf('a'), profile: 'firma' });
+  assert.equal(ls.getItem('cashlark_csv'), null);
+});
+
+test('backupNow', async (t) => {
+  await t.test('empty ledger: nothing', async () => {
+    const host = fakeHost();
+    setup({ host });
+    assert.equal(await backupNow(), null);
+    assert.deepEqual(host.names(), []);
+  });
+  await t.test('gives the written path', async () => {
+    const host = fakeHost();
+    setup({ host });
+    state.ledger = [row('a', 0.125)];
+    assert.equal(await backupNow(), `${BACKUP_DIR}cashlark-20260105-093007.csv`);
+    assert.equal(host.docs['backup:cashlark-20260105-093007.csv'], serializeCSV(state.ledger));
+  });
+  await t.test('failure: nothing, and a warning', async () => {
+    setup({ host: fakeHost({}, { backup_data: 'nope' }) });
+    state.ledger = [row('a')];
+    assert.equal(await backupNow(), null);
+    assert.deepEqual(warnings, [['backup', 'nope']]);
+  });
+});
+
+test(`undo keeps ${UNDO_LIMIT} snapshots`, async () => {
+  const host = fakeHost();
+  setup({ host });
+  state.lang = 'en';
+  for (let i = 1; i <= 51; i++) {
+    pushUndo();
+    state.ledger.push(row(`r${i}`, -i * 1.0001));
+  }
+  for (let k = 1; k <= 50; k++) {
+    assert.equal(undo(), true);
+    assert.equal(state.ledger.length, 51 - k);
+  }
+  // the state before the first change is gone
+  assert.deepEqual(state.ledger, [row('r1', -1.0001)]);
+  assert.equal(undo(), false);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['r1']);
+  assert.deepEqual(flashes.slice(0, 2), ['Undone.', 'Undone.']);
+  assert.equal(flashes.length, 51);
+  assert.equal(flashes.at(-1), 'Nothing to undo.');
+  assert.equal(renders, 50);
+  await settle();
+  assert.equal(host.calls.filter((c) => c.name === 'save_data').length, 50);
+  assert.equal(host.docs['data:default'], csvOf('r1').replace('-100.00', '-1.00'));
+});
+
+test('undo restores amounts at full precision and other rows untouched', () => {
+  state.ledger = [row('a', 0.1 + 0.2)];
+  pushUndo();
+  state.ledger[0].castka = 5;
+  state.ledger.push(row('b'));
+  undo();
+  assert.deepEqual(state.ledger, [row('a', 0.1 + 0.2)]);
+});
+
+test('undo never crosses profiles', async (t) => {
+  await t.test('switching the active profile empties the stack', () => {
+    state.lang = 'en';
+    pushUndo();
+    setActiveProfile('firma');
+    assert.equal(undo(), false);
+    assert.deepEqual(flashes, ['Nothing to undo.']);
+  });
+  await t.test('loading a profile list with another active profile empties it', async () => {
+    setup({ host: fakeHost({ profiles: '{"active":"b","profiles":[{"id":"b","name":"B"}]}' }) });
+    pushUndo();
+    await loadProfilesMeta();
+    assert.equal(undo(), false);
+  });
+  await t.test('staying on the same profile keeps it', () => {
+    pushUndo();
+    setActiveProfile(state.activeProfile);
+    assert.equal(undo(), true);
+  });
+});
+
+test('loads and saves advance the revision', async () => {
+  setup({ host: fakeHost({ 'data:default': csvOf('a') }) });
+  const steps = [loadConfig, loadData, saveData, saveConfig, () => { pushUndo(); return undo(); }];
+  for (const step of steps) {
+    const before = state.rev;
+    await step();
+    assert.ok(state.rev > before, String(step));
+  }
+  assert.equal(parseCSV(serializeCSV(state.ledger)).length, 1);
+});
