@@ -108,7 +108,7 @@ export function warn(label, err) {
 // Send a command; rejects with a text.
 export function invoke(name, args = {}) {
   if (!hasBridge()) return Promise.reject('no bridge');
-  return Promise.resolve(bridge.core.invoke(name, args)).catch((e) => { throw errText(e); });
+  return new Promise((resolve) => resolve(bridge.core.invoke(name, args))).catch((e) => { throw errText(e); });
 }
 
 function getLocal(key) {
