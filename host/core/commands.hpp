@@ -1,0 +1,27 @@
+// The nine storage commands of the page. Each is a plain function of its arguments: it builds
+// one path, reads or writes one document and returns; nothing is remembered between calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "result.hpp"
+
+namespace cashlark {
+
+// Loads answer the empty text on any failure to read, as for an empty file.
+std::string load_data(std::string_view profile);
+std::string load_config(std::string_view profile);
+std::string load_profiles();
+
+Status save_data(std::string_view content, std::string_view profile);
+Status save_config(std::string_view content, std::string_view profile);
+Status save_profiles(std::string_view content);
+
+// Writes a new backup (never over an existing one) and resolves to the path written.
+Result<std::string> backup_data(std::string_view name, std::string_view content);
+
+Result<std::string> read_file_at(const std::string& path);
+Status write_file_at(const std::string& path, std::string_view content);
+
+}  // namespace cashlark

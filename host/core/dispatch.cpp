@@ -1,0 +1,115 @@
+#include "dispatch.hpp"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "commands.hpp"
+
+namespace cashlark {
+
+namespace {
+
+// Reads the named text arguments of one call; the first problem is kept as the call's rejection.
+class Arguments {
+ public:
+  Arguments(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
+
+  std::string required(const char* name) {
+    if (problem_) return {};
+    auto it = find(name);
+    if (!it) {
+      problem_ = "command `" + command_ + "` is missing required argument `" + name + "`";
+      return {};
+    }
+    return text(name, **it);
+  }
+
+  // Missing or null means the empty text.
+  std::string optional(const char* name) {
+    if (problem_) return {};
+    auto it = find(name);
+    if (!it || (*it)->is_null()) return {};
+    return text(name, **it);
+  }
+
+  const std::optional<std::string>& problem() const { return problem_; }
+
+ private:
+  std::optional<const nlohmann::json*> find(const char* name) const {
+    if (!args_.is_object()) return std::nullopt;
+    auto it = args_.find(name);
+    if (it == args_.end()) return std::nullopt;
+    return &*it;
+  }
+
+  std::string text(const char* name, const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    problem_ = "argument `" + std::string(name) + "` of command `" + command_ + "` must be a text, not " +
+               value.type_name();
+    return {};
+  }
+
+  std::string command_;
+  const nlohmann::json& args_;
+  std::optional<std::string> problem_;
+};
+
+CommandReply reply_of(const Status& status) {
+  return status ? CommandReply::of_null() : CommandReply::of_error(status.error());
+}
+
+CommandReply reply_of(const Result<std::string>& result) {
+  return result ? CommandReply::of_text(result.value()) : CommandReply::of_error(result.error());
+}
+
+template <class Run>
+CommandReply run_checked(Arguments& arguments, Run run) {
+  if (arguments.problem()) return CommandReply::of_error(*arguments.problem());
+  return run();
+}
+
+}  // namespace
+
+CommandReply dispatch_command(std::string_view name, const nlohmann::json& args) {
+  Arguments a(name, args);
+  if (name == "load_data") {
+    auto profile = a.optional("profile");
+    return run_checked(a, [&] { return CommandReply::of_text(load_data(profile)); });
+  }
+  if (name == "save_data") {
+    auto content = a.required("content");
+    auto profile = a.optional("profile");
+    return run_checked(a, [&] { return reply_of(save_data(content, profile)); });
+  }
+  if (name == "load_config") {
+    auto profile = a.optional("profile");
+    return run_checked(a, [&] { return CommandReply::of_text(load_config(profile)); });
+  }
+  if (name == "save_config") {
+    auto content = a.required("content");
+    auto profile = a.optional("profile");
+    return run_checked(a, [&] { return reply_of(save_config(content, profile)); });
+  }
+  if (name == "load_profiles") return CommandReply::of_text(load_profiles());
+  if (name == "save_profiles") {
+    auto content = a.required("content");
+    return run_checked(a, [&] { return reply_of(save_profiles(content)); });
+  }
+  if (name == "backup_data") {
+    auto backup_name = a.required("name");
+    auto content = a.required("content");
+    return run_checked(a, [&] { return reply_of(backup_data(backup_name, content)); });
+  }
+  if (name == "read_file_at") {
+    auto path = a.required("path");
+    return run_checked(a, [&] { return reply_of(read_file_at(path)); });
+  }
+  if (name == "write_file_at") {
+    auto path = a.required("path");
+    auto content = a.required("content");
+    return run_checked(a, [&] { return reply_of(write_file_at(path, content)); });
+  }
+  return CommandReply::of_error("command `" + std::string(name) + "` not found");
+}
+
+}  // namespace cashlark

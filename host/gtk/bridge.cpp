@@ -1,0 +1,120 @@
+#include "bridge.hpp"
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "address_rules.hpp"
+#include "bridge_script.hpp"
+#include "desktop_opener.hpp"
+#include "dispatch.hpp"
+#include "file_dialogs.hpp"
+#include "gobject_ptr.hpp"
+
+namespace cashlark {
+
+namespace {
+
+void install_script(WebKitUserContentManager* manager) {
+  const char* const allow[] = {"cashlark://app/*", nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+std::string text_member(const nlohmann::json& message, const char* name) {
+  auto it = message.find(name);
+  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const nlohmann::json& member(const nlohmann::json& message, const char* name) {
+  static const nlohmann::json none;
+  auto it = message.find(name);
+  return it != message.end() ? *it : none;
+}
+
+}  // namespace
+
+Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
+               WindowControls& controls)
+    : view_(view), window_(window), controls_(controls) {
+  install_script(manager);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
+                                                                         nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<Bridge*>(data);
+  PageReply answer(reply, jsc_value_get_context(message));
+  // Only the app's own page may use the bridge; the navigation lock keeps every frame there.
+  const char* shown = webkit_web_view_get_uri(self->view_);
+  if (!shown || !is_own_page_address(shown)) {
+    answer.error("the bridge is not available to this page");
+    return TRUE;
+  }
+  GCharPtr json(jsc_value_to_json(message, 0));
+  auto parsed = nlohmann::json::parse(json ? json.get() : "", nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    answer.error("the host received a malformed call");
+    return TRUE;
+  }
+  self->handle(parsed, std::move(answer));
+  return TRUE;
+}
+
+void Bridge::handle(const nlohmann::json& message, PageReply reply) {
+  std::string operation = text_member(message, "op");
+  if (operation == "invoke") {
+    const auto& name = member(message, "name");
+    if (!name.is_string()) {
+      reply.error("command name must be a text");
+      return;
+    }
+    CommandReply result = dispatch_command(name.get<std::string>(), member(message, "args"));
+    switch (result.kind) {
+      case CommandReply::Kind::text: reply.text(result.text); break;
+      case CommandReply::Kind::null: reply.null(); break;
+      case CommandReply::Kind::error: reply.error(result.text); break;
+    }
+  } else if (operation == "dialog.open" || operation == "dialog.save") {
+    const auto& options = member(message, "options");
+    static const nlohmann::json no_options = nlohmann::json::object();
+    const auto& given = options.is_object() ? options : no_options;
+    if (operation == "dialog.open") run_open_dialog(window_, given, std::move(reply));
+    else run_save_dialog(window_, given, std::move(reply));
+  } else if (operation == "shell.open") {
+    open_external_address(text_member(message, "url"), std::move(reply));
+  } else if (operation.rfind("window.", 0) == 0) {
+    handle_window(operation, std::move(reply));
+  } else {
+    reply.error("operation " + operation + " is not allowed");
+  }
+}
+
+void Bridge::handle_window(const std::string& operation, PageReply reply) {
+  if (operation == "window.isMaximized") {
+    reply.boolean(controls_.is_maximized());
+    return;
+  }
+  if (operation == "window.minimize") controls_.minimize();
+  else if (operation == "window.maximize") controls_.maximize();
+  else if (operation == "window.unmaximize") controls_.unmaximize();
+  else if (operation == "window.startDragging") controls_.start_dragging();
+  else if (operation == "window.close") {
+    // Answer first: closing the window ends the process.
+    reply.null();
+    g_idle_add_once([](gpointer controls) { static_cast<WindowControls*>(controls)->close(); },
+                    &controls_);
+    return;
+  } else {
+    reply.error("operation " + operation + " is not allowed");
+    return;
+  }
+  reply.null();
+}
+
+}  // namespace cashlark

@@ -1,0 +1,31 @@
+// Carries the page's calls of __HOST__ to the host: the storage commands, the file dialogs,
+// the desktop opener and the window operations; every other operation is refused.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "page_reply.hpp"
+#include "window_controls.hpp"
+
+namespace cashlark {
+
+class Bridge {
+ public:
+  Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
+         WindowControls& controls);
+
+ private:
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  void handle(const nlohmann::json& message, PageReply reply);
+  void handle_window(const std::string& operation, PageReply reply);
+
+  WebKitWebView* view_;
+  GtkWindow* window_;
+  WindowControls& controls_;
+};
+
+}  // namespace cashlark

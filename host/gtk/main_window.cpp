@@ -1,0 +1,54 @@
+#include "main_window.hpp"
+
+#include "app_info.hpp"
+#include "automation.hpp"
+#include "navigation_lock.hpp"
+#include "web_context.hpp"
+
+namespace cashlark {
+
+namespace {
+
+WebKitSettings* page_settings() {
+  return webkit_settings_new_with_settings("enable-javascript", TRUE,
+                                           "javascript-can-open-windows-automatically", FALSE,
+                                           "enable-developer-extras", FALSE, nullptr);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(bool automation)
+    : context_(create_web_context(automation)),
+      content_manager_(webkit_user_content_manager_new()),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_widget_set_name(window_, "main");
+  gtk_window_set_title(window, kProductName);
+  gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_resizable(window, TRUE);
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  WebKitSettings* settings = page_settings();
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                       "user-content-manager", content_manager_.get(), "settings",
+                                       settings, "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(settings);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  install_navigation_lock(view_);
+  controls_ = std::make_unique<WindowControls>(window, GTK_WIDGET(view_));
+  bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_);
+  if (automation) connect_automation(context_.get(), view_, window_);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::show_page() {
+  webkit_web_view_load_uri(view_, kStartUrl);
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+}  // namespace cashlark

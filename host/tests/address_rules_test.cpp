@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "address_rules.hpp"
+
+namespace cashlark {
+namespace {
+
+TEST(ExternalAddress, AllowsWebMailAndPhoneAddressesOnly) {
+  const struct {
+    const char* address;
+    bool permitted;
+  } cases[] = {
+      {"https://example.com", true},
+      {"http://example.com/a?b=c", true},
+      {"mailto:jana@example.com", true},
+      {"tel:123456789", true},
+      {"ftp://example.com/file", false},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"https://", false},
+      {"https://x", false},  // the pattern wants at least one character after the first word one
+      {"HTTPS://example.com", false},
+      {"mailto:", false},
+      {"cashlark://app/index.html", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_permitted_external_address(c.address), c.permitted) << c.address;
+}
+
+TEST(OwnPageAddress, AcceptsOnlyTheAppOrigin) {
+  const struct {
+    const char* address;
+    bool own;
+  } cases[] = {
+      {"cashlark://app/index.html", true},
+      {"cashlark://app/", true},
+      {"cashlark://app", true},
+      {"cashlark://app/assets/fonts.css?x", true},
+      {"cashlark://apple/", false},
+      {"cashlark://app.evil/", false},
+      {"https://example.com/", false},
+      {"about:blank", false},
+      {"file:///tmp/a.html", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_own_page_address(c.address), c.own) << c.address;
+}
+
+}  // namespace
+}  // namespace cashlark

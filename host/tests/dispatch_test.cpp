@@ -1,0 +1,120 @@
+#include "dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "temp_home.hpp"
+
+namespace cashlark {
+namespace {
+
+using nlohmann::json;
+using testing::exists;
+using testing::read_bytes;
+using testing::write_bytes;
+using Kind = CommandReply::Kind;
+
+using Dispatch = testing::TempHome;
+
+TEST_F(Dispatch, RejectsUnknownCommandsByName) {
+  for (const char* name : {"load_everything", "Load_data", "LOAD_DATA", "", "load_data "}) {
+    CommandReply reply = dispatch_command(name, json::object());
+    EXPECT_EQ(reply.kind, Kind::error) << name;
+    EXPECT_EQ(reply.text, std::string("command `") + name + "` not found");
+  }
+}
+
+TEST_F(Dispatch, RejectsMissingAndWronglyTypedArgumentsWithoutTouchingFiles) {
+  write_bytes(data_dir() + "/cashlark.csv", "ledger");
+  const struct {
+    const char* command;
+    json args;
+    const char* message;
+  } cases[] = {
+      {"save_data", json::object(), "command `save_data` is missing required argument `content`"},
+      {"save_data", {{"content", nullptr}}, "argument `content` of command `save_data` must be a text, not null"},
+      {"save_data", {{"content", 5}}, "argument `content` of command `save_data` must be a text, not number"},
+      {"save_data", {{"content", "x"}, {"profile", 7}}, "argument `profile` of command `save_data` must be a text, not number"},
+      {"save_config", {{"profile", "a"}}, "command `save_config` is missing required argument `content`"},
+      {"save_profiles", json::array(), "command `save_profiles` is missing required argument `content`"},
+      {"backup_data", {{"content", "x"}}, "command `backup_data` is missing required argument `name`"},
+      {"backup_data", {{"name", "cashlark-20250101-120000.csv"}}, "command `backup_data` is missing required argument `content`"},
+      {"read_file_at", {{"path", json::array()}}, "argument `path` of command `read_file_at` must be a text, not array"},
+      {"write_file_at", {{"content", "x"}}, "command `write_file_at` is missing required argument `path`"},
+      {"load_data", {{"profile", true}}, "argument `profile` of command `load_data` must be a text, not boolean"},
+  };
+  for (const auto& c : cases) {
+    CommandReply reply = dispatch_command(c.command, c.args);
+    EXPECT_EQ(reply.kind, Kind::error) << c.command << " " << c.args;
+    EXPECT_EQ(reply.text, c.message) << c.command << " " << c.args;
+  }
+  EXPECT_EQ(read_bytes(data_dir() + "/cashlark.csv"), "ledger");
+  EXPECT_FALSE(exists(backup_folder()));
+}
+
+TEST_F(Dispatch, LoadsAnswerEmptyTextAndCreateNothingWhenTheFileIsMissing) {
+  for (const char* command : {"load_data", "load_config", "load_profiles"}) {
+    CommandReply reply = dispatch_command(command, json::object());
+    EXPECT_EQ(reply.kind, Kind::text) << command;
+    EXPECT_EQ(reply.text, "") << command;
+  }
+  EXPECT_FALSE(exists(data_dir()));
+}
+
+TEST_F(Dispatch, SavesAndLoadsEachDocumentOfEachProfile) {
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "main"}}).kind, Kind::null);
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "trip"}, {"profile", "Work Trip"}}).kind, Kind::null);
+  EXPECT_EQ(dispatch_command("save_config", {{"content", "{}"}, {"profile", "Work Trip"}, {"extra", 1}}).kind,
+            Kind::null);
+  EXPECT_EQ(dispatch_command("save_profiles", {{"content", "[]"}}).kind, Kind::null);
+
+  EXPECT_EQ(read_bytes(data_dir() + "/cashlark.csv"), "main");
+  EXPECT_EQ(read_bytes(data_dir() + "/cashlark-worktrip.csv"), "trip");
+  EXPECT_EQ(read_bytes(data_dir() + "/cashlark-config-worktrip.json"), "{}");
+  EXPECT_EQ(read_bytes(data_dir() + "/cashlark-profiles.json"), "[]");
+
+  for (json args : {json::object(), json{{"profile", nullptr}}, json{{"profile", "default"}},
+                    json{{"profile", "Default"}}, json(nullptr), json("not an object")}) {
+    EXPECT_EQ(dispatch_command("load_data", args).text, "main") << args;
+  }
+  EXPECT_EQ(dispatch_command("load_data", {{"profile", "worktrip"}}).text, "trip");
+  EXPECT_EQ(dispatch_command("load_config", {{"profile", "work trip"}}).text, "{}");
+  EXPECT_EQ(dispatch_command("load_profiles", json::object()).text, "[]");
+}
+
+TEST_F(Dispatch, ReportsTheAtomicWriteMessage) {
+  CommandReply reply = dispatch_command("write_file_at", {{"path", ""}, {"content", "x"}});
+  EXPECT_EQ(reply.kind, Kind::error);
+  EXPECT_EQ(reply.text, "no parent dir");
+}
+
+TEST_F(Dispatch, ReadsAndWritesFilesAtChosenPaths) {
+  std::string path = home() + "/export/ledger.csv";
+  write_bytes(path, "old old old");
+  EXPECT_EQ(dispatch_command("write_file_at", {{"path", path}, {"content", "new"}}).kind, Kind::null);
+  CommandReply read = dispatch_command("read_file_at", {{"path", path}});
+  EXPECT_EQ(read.kind, Kind::text);
+  EXPECT_EQ(read.text, "new");
+
+  CommandReply missing = dispatch_command("read_file_at", {{"path", home() + "/none.csv"}});
+  EXPECT_EQ(missing.kind, Kind::error);
+  EXPECT_EQ(missing.text, "No such file or directory (os error 2)");
+
+  write_bytes(home() + "/legacy.csv", "K\xE8 \xFA\xE8\x65t");
+  CommandReply legacy = dispatch_command("read_file_at", {{"path", home() + "/legacy.csv"}});
+  EXPECT_EQ(legacy.kind, Kind::error);
+  EXPECT_EQ(legacy.text, "stream did not contain valid UTF-8");
+}
+
+TEST_F(Dispatch, BackupResolvesToThePathWritten) {
+  CommandReply reply =
+      dispatch_command("backup_data", {{"name", "cashlark-work-20250101-120000.csv"}, {"content", "b"}});
+  EXPECT_EQ(reply.kind, Kind::text);
+  EXPECT_EQ(reply.text, backup_folder() + "/cashlark-work-20250101-120000.csv");
+  CommandReply refused = dispatch_command("backup_data", {{"name", "a/b.csv"}, {"content", "b"}});
+  EXPECT_EQ(refused.kind, Kind::error);
+}
+
+}  // namespace
+}  // namespace cashlark

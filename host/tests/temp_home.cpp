@@ -1,0 +1,54 @@
+#include "temp_home.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace cashlark::testing {
+
+void TempHome::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "cashlark-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  home_ = pattern;
+  if (const char* old = std::getenv("HOME")) saved_home_ = old;
+  ::setenv("HOME", home_.c_str(), 1);
+}
+
+void TempHome::TearDown() {
+  if (saved_home_) ::setenv("HOME", saved_home_->c_str(), 1);
+  else ::unsetenv("HOME");
+  std::error_code ignored;
+  fs::permissions(home_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(home_, ignored);
+}
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> list_names(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+}  // namespace cashlark::testing
