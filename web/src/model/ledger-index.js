@@ -1,0 +1,372 @@
+// The ledger index: everything the model's queries need, built in one pass per change of the
+// ledger or the configuration, so that a balance on any date costs a few binary searches
+// instead of two scans of the whole ledger.
+//
+// Dates are not parsed. The distinct dates of all movements and anchors are sorted once as text;
+// a row's date is then its rank in that list, and a query date D becomes "the number of distinct
+// dates ≤ D", which turns every "on or before D" / "strictly after the anchor" test into an
+// integer comparison. Per account the index keeps its anchors and the movements that touch it
+// (own side +castka, counter side −castka), both ordered by date and, within a date, by ledger
+// position, with running sums over the movements.
+//
+// Running sums are kept as double-double pairs (sum + rounding error), so the sum of any slice is
+// the exact sum of its amounts rounded once: no drift from the thousands of rows before the slice.
+// The literal algorithm adds the same amounts one by one in ledger order; both agree to far below a
+// cent, and exactly whenever the amounts are whole numbers.
+
+import { DEFAULT_ACCOUNTS } from '../documents.js';
+
+export const MOVEMENT = 'pohyb';
+export const ANCHOR = 'kotva';
+
+const EMPTY_LEDGER = Object.freeze([]);
+const cache = new WeakMap();
+
+// The configured entries in force: the configured list, or fresh copies of the defaults.
+export function accountObjsOf(config) {
+  const list = config && config.accounts;
+  if (Array.isArray(list) && list.length > 0) return list;
+  return DEFAULT_ACCOUNTS.map((a) => ({ name: a.name, type: a.type }));
+}
+
+// The index for a context {ledger, config, rev}. Cached per ledger array (WeakMap, so a dropped
+// ledger takes its index with it) and rebuilt when the configuration object, its account list,
+// the revision number or the ledger's length differ from the cached build. Callers that change
+// rows or account types in place must pass a new `rev` (the page's touch() does exactly that);
+// tests that build fresh arrays need no `rev` at all.
+export function ledgerIndex(ctx) {
+  const ledger = (ctx && ctx.ledger) || EMPTY_LEDGER;
+  const config = (ctx && ctx.config) || null;
+  const accounts = config ? config.accounts : undefined;
+  const accountsLength = Array.isArray(accounts) ? accounts.length : -1;
+  const rev = ctx ? ctx.rev : undefined;
+  const hit = cache.get(ledger);
+  if (hit && hit.config === config && hit.accounts === accounts && hit.accountsLength === accountsLength &&
+      hit.rev === rev && hit.length === ledger.length) {
+    return hit.index;
+  }
+  const index = buildIndex(ledger, config);
+  cache.set(ledger, { config, accounts, accountsLength, rev, length: ledger.length, index });
+  return index;
+}
+
+// Scratch space for one build, reused between builds (a build runs start to end synchronously).
+let scratch = { size: 0 };
+function scratchFor(n) {
+  if (scratch.size < n) {
+    const size = Math.max(n, scratch.size * 2, 1024);
+    scratch = {
+      size,
+      rowDate: new Int32Array(size), // date id (order of first appearance)
+      rowAcct: new Int32Array(size), // account id of ucet
+      rowCtr: new Int32Array(size), // account id of protiucet, −1 when none or the same account
+      rowKind: new Uint8Array(size), // 1 movement, 2 anchor, 0 anything else
+      rowAmt: new Float64Array(size),
+      rowRank: new Int32Array(size),
+      order: new Int32Array(size), // rows by (date, ledger position)
+    };
+  }
+  return scratch;
+}
+
+const KIND_MOVEMENT = 1;
+const KIND_ANCHOR = 2;
+
+export function buildIndex(ledger, config) {
+  const objs = accountObjsOf(config);
+  const cash = [];
+  const loans = [];
+  const assets = [];
+  for (const a of objs) {
+    if (a.type === 'loan') loans.push(a.name);
+    else if (a.type === 'asset') assets.push(a.name);
+    else cash.push(a.name);
+  }
+  const loanSet = new Set(loans);
+  const assetSet = new Set(assets);
+  const nonFlowSet = new Set([...loans, ...assets]);
+
+  const n = ledger.length;
+  const { rowDate, rowAcct, rowCtr, rowKind, rowAmt, rowRank, order } = scratchFor(n);
+
+  // Accounts get ids in order of first appearance as `ucet` (which is also the order of
+  // accountsInLedger), counter-only accounts after them as they turn up.
+  const ids = new Map();
+  const names = [];
+  const isLoan = [];
+  const isNonFlow = [];
+  const listed = []; // account id → already in inLedger
+  const idOf = (name) => {
+    let id = ids.get(name);
+    if (id === undefined) {
+      id = names.length;
+      ids.set(name, id);
+      names.push(name);
+      isLoan.push(loanSet.has(name));
+      isNonFlow.push(nonFlowSet.has(name));
+      listed.push(false);
+    }
+    return id;
+  };
+  const inLedger = [];
+
+  // Pass 1, in ledger order: compact copies of the fields the queries read, dates by id, and the
+  // month sums and period lists of the flow (which must add in ledger order).
+  const dateIds = new Map();
+  const dateTexts = [];
+  const dateMonth = []; // date id → its month record
+  const months = new Map(); // "YYYY-MM" → {inc, exp}
+  let relevant = 0;
+  // Neighbouring rows mostly share their date and account: look those up only when they change.
+  let lastU = null;
+  let lastA = -1;
+  let lastD = null;
+  let lastDi = -1;
+  for (let i = 0; i < n; i++) {
+    const r = ledger[i];
+    const u = r.ucet;
+    let a = lastA;
+    if (u !== lastU || lastA < 0) {
+      a = ids.get(u);
+      if (a === undefined) a = idOf(u);
+      lastU = u;
+      lastA = a;
+    }
+    if (!listed[a]) {
+      listed[a] = true;
+      inLedger.push(u);
+    }
+    const typ = r.typ;
+    const kind = typ === MOVEMENT ? KIND_MOVEMENT : typ === ANCHOR ? KIND_ANCHOR : 0;
+    rowKind[i] = kind;
+    if (kind === 0) continue;
+    relevant++;
+    rowAcct[i] = a;
+    const c = r.castka;
+    rowAmt[i] = c;
+    const d = r.datum;
+    let di = lastDi;
+    if (d !== lastD || lastDi < 0) di = dateIds.get(d);
+    if (di === undefined) {
+      di = dateTexts.length;
+      dateIds.set(d, di);
+      dateTexts.push(d);
+      const mk = String(d).slice(0, 7);
+      let m = months.get(mk);
+      if (m === undefined) months.set(mk, (m = { inc: 0, exp: 0 }));
+      dateMonth.push(m);
+    }
+    rowDate[i] = di;
+    lastD = d;
+    lastDi = di;
+    if (kind === KIND_ANCHOR) continue;
+    const pu = r.protiucet;
+    rowCtr[i] = pu && pu !== u ? idOf(pu) : -1;
+    if (!isNonFlow[a]) {
+      const internal = !!pu && !isLoan[a] && !loanSet.has(pu);
+      if (!internal) {
+        const m = dateMonth[di];
+        if (c > 0) m.inc += c;
+        else m.exp += c;
+      }
+    }
+  }
+  for (const { name } of objs) {
+    const a = idOf(name);
+    if (!listed[a]) {
+      listed[a] = true;
+      inLedger.push(name);
+    }
+  }
+
+  // Dates sorted as text; a row's rank is its date's position there. Counting sort of the rows by
+  // rank keeps ledger order within a date.
+  const nd = dateTexts.length;
+  const sortedIds = Array.from({ length: nd }, (_, i) => i).sort((x, y) =>
+    (dateTexts[x] < dateTexts[y] ? -1 : dateTexts[x] > dateTexts[y] ? 1 : 0));
+  const dates = sortedIds.map((i) => dateTexts[i]);
+  const rankOfId = new Int32Array(nd);
+  for (let k = 0; k < nd; k++) rankOfId[sortedIds[k]] = k;
+  const start = new Int32Array(nd + 1);
+  const na = names.length;
+  const anchorCount = new Int32Array(na);
+  const moveCount = new Int32Array(na);
+  let flowCount = 0;
+  for (let i = 0; i < n; i++) {
+    const kind = rowKind[i];
+    if (kind === 0) continue;
+    const k = rankOfId[rowDate[i]];
+    rowRank[i] = k;
+    start[k + 1]++;
+    const a = rowAcct[i];
+    if (kind === KIND_ANCHOR) {
+      anchorCount[a]++;
+    } else {
+      moveCount[a]++;
+      if (rowCtr[i] >= 0) moveCount[rowCtr[i]]++;
+      if (!isNonFlow[a]) flowCount++;
+    }
+  }
+  for (let k = 0; k < nd; k++) start[k + 1] += start[k];
+  for (let i = 0; i < n; i++) {
+    if (rowKind[i] !== 0) order[start[rowRank[i]]++] = i;
+  }
+
+  // Pass 2, in date order: per account its anchors and the movements that touch it.
+  const accts = new Map();
+  const list = new Array(na);
+  for (let a = 0; a < na; a++) {
+    const acc = {
+      aRank: new Int32Array(anchorCount[a]), aAmt: new Float64Array(anchorCount[a]), aRows: new Array(anchorCount[a]),
+      nA: anchorCount[a], mRank: new Int32Array(moveCount[a]), mAmt: new Float64Array(moveCount[a]),
+      ps: null, pe: null, fillA: 0, fillM: 0,
+    };
+    list[a] = acc;
+    accts.set(names[a], acc);
+  }
+  const flowRank = new Int32Array(flowCount);
+  const flowIdx = new Int32Array(flowCount);
+  let f = 0;
+  const anchorRanks = [];
+  let anchorOutsideLoans = false;
+  for (let j = 0; j < relevant; j++) {
+    const i = order[j];
+    const k = rowRank[i];
+    const acc = list[rowAcct[i]];
+    if (rowKind[i] === KIND_ANCHOR) {
+      acc.aRank[acc.fillA] = k;
+      acc.aAmt[acc.fillA] = rowAmt[i];
+      acc.aRows[acc.fillA++] = ledger[i];
+      if (anchorRanks.length === 0 || anchorRanks[anchorRanks.length - 1] !== k) anchorRanks.push(k);
+      if (!isLoan[rowAcct[i]]) anchorOutsideLoans = true;
+      continue;
+    }
+    const c = rowAmt[i];
+    acc.mRank[acc.fillM] = k;
+    acc.mAmt[acc.fillM++] = c;
+    const ci = rowCtr[i];
+    if (ci >= 0) {
+      const ctr = list[ci];
+      ctr.mRank[ctr.fillM] = k;
+      ctr.mAmt[ctr.fillM++] = -c;
+    }
+    if (!isNonFlow[rowAcct[i]]) {
+      flowRank[f] = k;
+      flowIdx[f++] = i;
+    }
+  }
+  for (const acc of list) runningSums(acc);
+
+  return {
+    objs, cash, loans, assets, loanSet, assetSet, nonFlowSet,
+    inLedger,
+    flowCapable: inLedger.filter((x) => !nonFlowSet.has(x)),
+    netWorthNames: inLedger.filter((x) => !assetSet.has(x)),
+    ledger, dates, accts, months,
+    periods: null, // rows of the sums by month and year, built on first use
+    flowRank, flowIdx,
+    anchorRanks, anchorOutsideLoans,
+    frequent: null, // built on first use
+  };
+}
+
+function runningSums(a) {
+  const m = a.mAmt.length;
+  const ps = new Float64Array(m + 1);
+  const pe = new Float64Array(m + 1);
+  let s = 0;
+  let e = 0;
+  for (let i = 0; i < m; i++) {
+    const x = a.mAmt[i];
+    const t = s + x;
+    const bb = t - s;
+    e += (s - (t - bb)) + (x - bb); // exact rounding error of s + x
+    s = t;
+    ps[i + 1] = s;
+    pe[i + 1] = e;
+  }
+  a.ps = ps;
+  a.pe = pe;
+}
+
+// The rows that the flow sums count (movements on flow accounts, internal transfers left out),
+// in ledger order, by month prefix "YYYY-MM" and by year prefix "YYYY-".
+export function periodRowsOf(index) {
+  if (index.periods === null) {
+    const months = new Map();
+    const years = new Map();
+    const { nonFlowSet, loanSet } = index;
+    for (const r of index.ledger) {
+      if (r.typ !== MOVEMENT || nonFlowSet.has(r.ucet)) continue;
+      if (r.protiucet && !loanSet.has(r.ucet) && !loanSet.has(r.protiucet)) continue;
+      const d = String(r.datum);
+      const mk = d.slice(0, 7);
+      const yk = d.slice(0, 5);
+      let m = months.get(mk);
+      if (m === undefined) months.set(mk, (m = []));
+      m.push(r);
+      let y = years.get(yk);
+      if (y === undefined) years.set(yk, (y = []));
+      y.push(r);
+    }
+    index.periods = { months, years };
+  }
+  return index.periods;
+}
+
+// Number of distinct ledger dates that are ≤ iso (text order).
+export function rankOf(index, iso) {
+  const dates = index.dates;
+  let lo = 0;
+  let hi = dates.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (dates[mid] <= iso) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// First position in the ascending array whose value is ≥ x.
+export function lowerBound(arr, x, lo = 0, hi = arr.length) {
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (arr[mid] < x) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// The balance of an indexed account at the end of the last date of rank < p. `todayP` is the
+// rank count of today, the base date of an account without anchors.
+//   base anchor: the last anchor dated ≤ the date (stable order, so the last entered of its day),
+//   else the first anchor; without anchors, 0 as of today.
+//   then every movement strictly after the base date and on or before the date.
+export function balanceAt(a, p, todayP) {
+  if (a === undefined) return 0;
+  let base = 0;
+  let from;
+  if (a.nA === 0) {
+    from = todayP;
+  } else {
+    let j = lowerBound(a.aRank, p) - 1;
+    if (j < 0) j = 0;
+    base = a.aAmt[j];
+    from = a.aRank[j] + 1;
+  }
+  if (from >= p) return base;
+  const lo = lowerBound(a.mRank, from);
+  const hi = lowerBound(a.mRank, p, lo);
+  if (hi <= lo) return base;
+  if (hi - lo === 1) return base + a.mAmt[lo];
+  // base + (ps[hi] − ps[lo]) + (pe[hi] − pe[lo]), keeping the rounding errors of each step.
+  const x = a.ps[hi];
+  const y = -a.ps[lo];
+  const d = x + y;
+  const db = d - x;
+  const derr = (x - (d - db)) + (y - db);
+  const t = base + d;
+  const tb = t - base;
+  const terr = (base - (t - tb)) + (d - tb);
+  return t + (terr + derr + (a.pe[hi] - a.pe[lo]));
+}
