@@ -1,0 +1,122 @@
+// The host as the page sees it: the scheme, the bridge and its commands against real files,
+// the navigation lock and persistent local storage.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, stat, readdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { startApp, makeHome, dataDir } from './harness.mjs';
+
+let app;
+before(async () => { app = await startApp(await makeHome()); });
+after(async () => { await app?.close(); });
+
+test('the page is served from the app scheme with its static document', async () => {
+  const info = await app.exec(`return {
+    protocol: location.protocol, title: document.title,
+    hasBar: !!document.querySelector('#titlebar[data-drag-region]'),
+    hasApp: !!document.querySelector('#app > #side') && !!document.querySelector('#app > #main'),
+    hasModalRoot: !!document.getElementById('modalRoot'),
+    bridge: typeof window.__HOST__?.core?.invoke,
+  };`);
+  assert.notEqual(info.protocol, 'http:');
+  assert.notEqual(info.protocol, 'file:');
+  assert.equal(info.title, 'Cashlark');
+  assert.ok(info.hasBar && info.hasApp && info.hasModalRoot);
+  assert.equal(info.bridge, 'function');
+});
+
+test('an unknown path answers index.html; page files have their types', async () => {
+  const r = await app.exec(`
+    const get = async (p) => { const r = await fetch(p); return { type: r.headers.get('content-type'), body: await r.text() }; };
+    return Promise.all(['/missing.txt', '/index.html', '/app.js', '/style.css', '/assets/fonts/Inter-700-latin-ext.woff2'].map(get));`);
+  const [missing, index, js, css, font] = r;
+  assert.equal(missing.body, index.body);
+  assert.match(index.body, /id="modalRoot"/);
+  assert.match(index.type, /text\/html/);
+  assert.match(js.type, /javascript/);
+  assert.match(css.type, /text\/css/);
+  assert.match(font.type, /font\/woff2/);
+});
+
+test('ledger, configuration and profile commands round-trip through real files', async () => {
+  const dir = dataDir(app.home);
+  const ledger = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link\n2026-01-05,pohyb,mBank,,Nájem,-1250.00,0,0,,\n';
+  assert.deepEqual(await app.invoke('save_data', { content: ledger }), { ok: true, value: null });
+  assert.equal(await readFile(path.join(dir, 'cashlark.csv'), 'utf8'), ledger);
+  for (const profile of [undefined, 'default', 'Default']) {
+    const r = await app.invoke('load_data', profile === undefined ? {} : { profile });
+    assert.deepEqual(r, { ok: true, value: ledger }, `profile ${profile}`);
+  }
+  assert.deepEqual(await app.invoke('load_data', { profile: 'nobody' }), { ok: true, value: '' });
+
+  assert.deepEqual(await app.invoke('save_config', { content: '{"lang":"en"}', profile: 'Work Trip' }), { ok: true, value: null });
+  assert.equal(await readFile(path.join(dir, 'cashlark-config-worktrip.json'), 'utf8'), '{"lang":"en"}');
+  assert.deepEqual(await app.invoke('load_config', { profile: 'worktrip' }), { ok: true, value: '{"lang":"en"}' });
+
+  assert.deepEqual(await app.invoke('save_profiles', { content: '{"active":"default"}' }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('load_profiles'), { ok: true, value: '{"active":"default"}' });
+
+  const b = await app.invoke('backup_data', { name: 'cashlark-20260105-093007.csv', content: ledger });
+  assert.equal(b.ok, true);
+  assert.equal(b.value, path.join(dir, 'zálohy', 'cashlark-20260105-093007.csv'));
+  assert.equal(await readFile(b.value, 'utf8'), ledger);
+  // A second backup in the same second keeps the first.
+  const b2 = await app.invoke('backup_data', { name: 'cashlark-20260105-093007.csv', content: 'second' });
+  assert.equal(b2.value, path.join(dir, 'zálohy', 'cashlark-20260105-093007-2.csv'));
+  assert.equal(await readFile(b.value, 'utf8'), ledger);
+});
+
+test('files at a chosen path are read and written; failures reject with plain texts', async () => {
+  const target = path.join(app.home, 'export', 'out.csv');
+  assert.deepEqual(await app.invoke('write_file_at', { path: target, content: 'a,b\n' }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('read_file_at', { path: target }), { ok: true, value: 'a,b\n' });
+
+  const latin2 = path.join(app.home, 'latin2.csv');
+  await writeFile(latin2, Buffer.from([0x50, 0xf8, 0xed, 0x6a, 0x65, 0x6d])); // "Příjem" in a single-byte code page
+  assert.deepEqual(await app.invoke('read_file_at', { path: latin2 }),
+    { ok: false, error: 'stream did not contain valid UTF-8', type: 'string' });
+  assert.deepEqual(await app.invoke('read_file_at', { path: path.join(app.home, 'nope.csv') }),
+    { ok: false, error: 'No such file or directory (os error 2)', type: 'string' });
+
+  const cases = [
+    ['no_such_command', {}, /no_such_command/],
+    ['save_data', {}, /content/],
+    ['save_data', { content: 5 }, /content/],
+    ['backup_data', { name: '../x.csv', content: 'x' }, /./],
+  ];
+  for (const [name, args, pattern] of cases) {
+    const r = await app.invoke(name, args);
+    assert.equal(r.ok, false, name);
+    assert.equal(r.type, 'string', name);
+    assert.match(r.error, pattern, name);
+  }
+  // The refused backup name wrote nothing outside the backup folder.
+  await assert.rejects(stat(path.join(dataDir(app.home), 'x.csv')));
+});
+
+test('shell.open refuses addresses outside the web, mail and phone pattern', async () => {
+  const r = await app.exec(`
+    const tryOpen = (u) => window.__HOST__.shell.open(u).then(() => 'opened', e => typeof e === 'string' ? 'refused' : 'object');
+    return Promise.all(['ftp://example.com/x', 'javascript:alert(1)', 'file:///etc/passwd'].map(tryOpen));`);
+  assert.deepEqual(r, ['refused', 'refused', 'refused']);
+});
+
+test('the web view never navigates away from the app', async () => {
+  const before = await app.exec('return location.href;');
+  await app.exec('location.href = "https://example.com/"; return true;');
+  await new Promise((r) => setTimeout(r, 800));
+  await app.exec('window.open("https://example.com/", "_blank"); return true;');
+  await new Promise((r) => setTimeout(r, 400));
+  assert.equal(await app.exec('return location.href;'), before);
+  assert.equal(await app.exec('return typeof window.__HOST__.core.invoke;'), 'function');
+  const handles = await app.cmd('GET', '/window/handles');
+  assert.equal(handles.length, 1);
+});
+
+test('local storage survives a restart', async () => {
+  await app.exec('localStorage.setItem("e2e_probe", "kept"); return true;');
+  await app.restart();
+  assert.equal(await app.exec('return localStorage.getItem("e2e_probe");'), 'kept');
+  const entries = await readdir(path.join(app.home, 'data'));
+  assert.equal(entries.length, 1, `one web-view data folder under XDG_DATA_HOME: ${entries}`);
+});
