@@ -69,6 +69,13 @@ describe('balance projection', () => {
       }
     });
   }
+  test('a long history before the base anchor adds no rounding drift', () => {
+    // 20,000 fractional movements before the anchor, then 0.1 and 0.2 after it: the balance is
+    // 0.1 + 0.2 exactly as the plain sum gives it, not that sum plus the residue of the history.
+    const history = Array.from({ length: 20000 }, (_, i) => mv(`2024-${String(1 + (i % 12)).padStart(2, '0')}-10`, 'A', 0.07));
+    const l = [...history, an('2025-01-01', 'A', 0), mv('2025-01-02', 'A', 0.1), mv('2025-01-03', 'A', 0.2)];
+    for (const [, api] of IMPLS) assert.equal(api.accountBalance(ctxOf(l, CASH2), 'A', '2025-01-31'), 0.1 + 0.2);
+  });
   test('kotvy and hasAnchor', () => {
     for (const [, api] of IMPLS) {
       const ctx = ctxOf(sameDayAnchors, CASH2);

@@ -5,7 +5,8 @@
 //
 //   generateLedger({ rows = 20000, years = 10, today = todayISO(), variant = 1 }) → { ledger, config }
 //
-// The covered years run from `years - 2` years before today's year to the end of the next year.
+// The covered `years` calendar years end with the next year (with this year when `years` is 1),
+// so most of the ledger is history and the rest is planned.
 // The ledger has exactly `rows` rows (for very small counts it is the first `rows` rows of a
 // ledger without everyday items). Rows appear in the order a user would have entered them:
 // each year's series at its start, then the year's items and balances by date.
@@ -102,8 +103,8 @@ export function generateLedger({ rows = 20000, years = 10, today = todayISO(), v
     return list[list.length - 1][0];
   };
   const thisYear = Number(today.slice(0, 4));
-  const firstYear = thisYear - years + 2;
-  const lastYear = thisYear + 1;
+  const lastYear = years >= 2 ? thisYear + 1 : thisYear;
+  const firstYear = lastYear - Math.max(1, Math.floor(years)) + 1;
   const firstDay = dayNumber(`${firstYear}-01-01`);
   const lastDay = dayNumber(`${lastYear}-12-31`);
   const todayN = dayNumber(today);

@@ -110,8 +110,9 @@ export function buildIndex(ledger, config) {
   };
   const inLedger = [];
 
-  // Pass 1, in ledger order: compact copies of the fields the queries read, dates by id, and the
-  // month sums and period lists of the flow (which must add in ledger order).
+  // Pass 1, in ledger order: compact copies of the fields the queries read (so that the date-order
+  // pass below does not chase row objects around memory), dates by id, and the month sums of the
+  // flow (which must add in ledger order).
   const dateIds = new Map();
   const dateTexts = [];
   const dateMonth = []; // date id → its month record
