@@ -1,0 +1,46 @@
+// The font faces must name exactly the served font paths, with the two character ranges per weight;
+// a wrong path silently falls back to a system font, which no other check would notice.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+
+const css = readFileSync(new URL('../assets/fonts.css', import.meta.url), 'utf8');
+const LATIN = 'U+0000-00FF, U+0131, U+0152-0153, U+02BB-02BC, U+02C6, U+02DA, U+02DC, U+0304, U+0308, U+0329, U+2000-206F, U+20AC, U+2122, U+2191, U+2193, U+2212, U+2215, U+FEFF, U+FFFD';
+const LATIN_EXT = 'U+0100-02BA, U+02BD-02C5, U+02C7-02CC, U+02CE-02D7, U+02DD-02FF, U+0304, U+0308, U+0329, U+1D00-1DBF, U+1E00-1E9F, U+1EF2-1EFF, U+2020, U+20A0-20AB, U+20AD-20C0, U+2113, U+2C60-2C7F, U+A720-A7FF';
+const FAMILIES = [
+  ['Inter', 'Inter', [400, 500, 700, 900]],
+  ['IBM Plex Sans', 'IBMPlexSans', [400, 500, 700]],
+  ['JetBrains Mono', 'JetBrainsMono', [400, 500, 700]],
+];
+
+function faces() {
+  return [...css.matchAll(/@font-face\s*\{([^}]*)\}/g)].map((m) => {
+    const get = (prop) => (m[1].match(new RegExp(`${prop}:\\s*([^;]+);`)) || [])[1];
+    return {
+      family: get('font-family').replace(/'/g, ''),
+      weight: Number(get('font-weight')),
+      style: get('font-style'),
+      display: get('font-display'),
+      url: (get('src').match(/url\("([^"]+)"\)/) || [])[1],
+      range: get('unicode-range'),
+    };
+  });
+}
+
+test('twenty faces: every family, weight and range once, at its served path', () => {
+  const got = faces();
+  assert.equal(got.length, 20);
+  const want = [];
+  for (const [family, file, weights] of FAMILIES) {
+    for (const w of weights) {
+      want.push({ family, weight: w, url: `fonts/${file}-${w}-latin.woff2`, range: LATIN });
+      want.push({ family, weight: w, url: `fonts/${file}-${w}-latin-ext.woff2`, range: LATIN_EXT });
+    }
+  }
+  const key = (f) => `${f.family}|${f.weight}|${f.url}|${f.range}`;
+  assert.deepEqual(got.map(key).sort(), want.map(key).sort());
+  for (const f of got) {
+    assert.equal(f.style, 'normal', f.url);
+    assert.equal(f.display, 'swap', f.url);
+  }
+});
