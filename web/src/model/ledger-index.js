@@ -183,11 +183,9 @@ export function buildIndex(ledger, config) {
   // Dates sorted as text; a row's rank is its date's position there. Counting sort of the rows by
   // rank keeps ledger order within a date.
   const nd = dateTexts.length;
-  const sortedIds = Array.from({ length: nd }, (_, i) => i).sort((x, y) =>
-    (dateTexts[x] < dateTexts[y] ? -1 : dateTexts[x] > dateTexts[y] ? 1 : 0));
-  const dates = sortedIds.map((i) => dateTexts[i]);
+  const dates = dateTexts.slice().sort(); // default order: UTF-16 code units, as < compares text
   const rankOfId = new Int32Array(nd);
-  for (let k = 0; k < nd; k++) rankOfId[sortedIds[k]] = k;
+  for (let k = 0; k < nd; k++) rankOfId[dateIds.get(dates[k])] = k;
   const start = new Int32Array(nd + 1);
   const na = names.length;
   const anchorCount = new Int32Array(na);
