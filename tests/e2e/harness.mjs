@@ -12,7 +12,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 export const BINARY = process.env.CASHLARK_BINARY || path.join(root, 'build', 'cashlark');
 export const SHOTS = process.env.CASHLARK_SHOTS || path.join(root, 'build', 'screenshots');
 
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecc';
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function freePort() {
