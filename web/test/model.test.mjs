@@ -356,6 +356,25 @@ describe('cache', () => {
   });
 });
 
+describe('indexes of different ledgers', () => {
+  test('an index stays right after later ledgers bring new dates', () => {
+    const first = [an('2031-05-10', 'A', 100), mv('2031-05-20', 'A', -30)];
+    const ctx1 = ctxOf(first, CASH2, '2031-05-15');
+    assert.equal(M.accountBalance(ctx1, 'A', '2031-05-31'), 70);
+    // dates before, between and after those of the first ledger
+    const second = [an('2031-05-01', 'A', 1), an('2031-05-15', 'A', 2), mv('2031-05-25', 'A', 3), an('2031-06-01', 'B', 4)];
+    assert.equal(M.accountBalance(ctxOf(second, CASH2, '2031-05-15'), 'A', '2031-05-31'), 5);
+    for (const [date, expected] of [['2031-05-01', 100], ['2031-05-15', 100], ['2031-05-19', 100], ['2031-05-25', 70], ['2031-06-01', 70]]) {
+      assert.equal(M.accountBalance(ctx1, 'A', date), expected, date);
+    }
+    assert.deepEqual(M.itemsOnDay(ctx1, '2031-05-25'), []);
+    assert.deepEqual(M.itemsOnDay(ctx1, '2031-05-20'), [first[1]]);
+    assert.deepEqual(M.monthSummary(ctx1, 2031, 5), { inc: 0, exp: 0, net: 0 });
+    assert.deepEqual(M.monthSummary(ctx1, 2031, 4), { inc: 0, exp: -30, net: -30 });
+    assert.deepEqual(M.anchorSnapshots(ctx1), [{ datum: '2031-05-10', nw: 100 }]);
+  });
+});
+
 // ---- generated ledgers: the fast model answers like the reference ----
 
 function randomLedger(variant) {

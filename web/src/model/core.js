@@ -98,10 +98,10 @@ export function monthSummary(ctx, year, month) {
   let inc = 0;
   let exp = 0;
   if (prefix.length === 7) {
-    const m = ix.months.get(prefix);
-    if (m) {
-      inc = m.inc;
-      exp = m.exp;
+    const m = ix.months.ids.get(prefix);
+    if (m !== undefined && m < ix.months.inc.length) {
+      inc = ix.months.inc[m];
+      exp = ix.months.exp[m];
     }
   } else {
     for (const r of periodRows(ix, (ctx && ctx.ledger) || [], prefix)) {

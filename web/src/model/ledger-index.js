@@ -57,10 +57,10 @@ function scratchFor(n) {
     const size = Math.max(n, scratch.size * 2, 1024);
     scratch = {
       size,
-      rowDate: new Int32Array(size), // date id (order of first appearance)
+      rowDate: new Int32Array(size), // date id in the date dictionary
       rowAcct: new Int32Array(size), // account id of ucet
       rowCtr: new Int32Array(size), // account id of protiucet, −1 when none or the same account
-      rowKind: new Uint8Array(size), // 1 movement, 2 anchor, 0 anything else
+      rowKind: new Uint8Array(size), // bits below; 0 for rows of any other typ
       rowAmt: new Float64Array(size),
       rowRank: new Int32Array(size),
       order: new Int32Array(size), // rows by (date, ledger position)
@@ -69,8 +69,44 @@ function scratchFor(n) {
   return scratch;
 }
 
-const KIND_MOVEMENT = 1;
-const KIND_ANCHOR = 2;
+const IS_MOVEMENT = 1;
+const IS_ANCHOR = 2;
+const IS_FLOW = 4; // a movement on an account that is neither loan nor asset
+const IS_SUMMED = 8; // … and not an internal transfer: counted in income and expense
+
+// Every date text met so far, with its month, and all of them in text order. Kept between builds:
+// an edit adds a date or two, so the sorting and month keys are redone only when a new date turns
+// up. An index may rank its rows against more dates than its ledger holds; "the number of dates
+// ≤ D" works over any such superset. A build that adds dates makes new arrays, never changing those
+// that older indexes hold.
+const dict = {
+  ids: new Map(), // date text → id
+  texts: [],
+  monthOf: [], // date id → month id
+  monthIds: new Map(), // "YYYY-MM" → month id
+  sorted: [], // texts in text order (snapshot)
+  rankOfId: new Int32Array(0), // date id → position in sorted (snapshot)
+};
+
+function addDate(d) {
+  const id = dict.texts.length;
+  dict.ids.set(d, id);
+  dict.texts.push(d);
+  const mk = String(d).slice(0, 7);
+  let mid = dict.monthIds.get(mk);
+  if (mid === undefined) dict.monthIds.set(mk, (mid = dict.monthIds.size));
+  dict.monthOf.push(mid);
+  return id;
+}
+
+function sortDates() {
+  if (dict.sorted.length === dict.texts.length) return;
+  const sorted = dict.texts.slice().sort(); // default order: UTF-16 code units, as < compares text
+  const rankOfId = new Int32Array(sorted.length);
+  for (let k = 0; k < sorted.length; k++) rankOfId[dict.ids.get(sorted[k])] = k;
+  dict.sorted = sorted;
+  dict.rankOfId = rankOfId;
+}
 
 export function buildIndex(ledger, config) {
   const objs = accountObjsOf(config);
@@ -110,19 +146,15 @@ export function buildIndex(ledger, config) {
   };
   const inLedger = [];
 
-  // Pass 1, in ledger order: compact copies of the fields the queries read (so that the date-order
-  // pass below does not chase row objects around memory), dates by id, and the month sums of the
-  // flow (which must add in ledger order).
-  const dateIds = new Map();
-  const dateTexts = [];
-  const dateMonth = []; // date id → its month record
-  const months = new Map(); // "YYYY-MM" → {inc, exp}
+  // Pass 1, in ledger order: compact copies of the fields the queries read, so that the passes
+  // below do not chase row objects around memory.
   let relevant = 0;
   // Neighbouring rows mostly share their date and account: look those up only when they change.
   let lastU = null;
   let lastA = -1;
   let lastD = null;
   let lastDi = -1;
+  const dateIds = dict.ids;
   for (let i = 0; i < n; i++) {
     const r = ledger[i];
     const u = r.ucet;
@@ -138,39 +170,32 @@ export function buildIndex(ledger, config) {
       inLedger.push(u);
     }
     const typ = r.typ;
-    const kind = typ === MOVEMENT ? KIND_MOVEMENT : typ === ANCHOR ? KIND_ANCHOR : 0;
-    rowKind[i] = kind;
-    if (kind === 0) continue;
+    let kind = typ === MOVEMENT ? IS_MOVEMENT : typ === ANCHOR ? IS_ANCHOR : 0;
+    if (kind === 0) {
+      rowKind[i] = 0;
+      continue;
+    }
     relevant++;
     rowAcct[i] = a;
-    const c = r.castka;
-    rowAmt[i] = c;
+    rowAmt[i] = r.castka;
     const d = r.datum;
     let di = lastDi;
-    if (d !== lastD || lastDi < 0) di = dateIds.get(d);
-    if (di === undefined) {
-      di = dateTexts.length;
-      dateIds.set(d, di);
-      dateTexts.push(d);
-      const mk = String(d).slice(0, 7);
-      let m = months.get(mk);
-      if (m === undefined) months.set(mk, (m = { inc: 0, exp: 0 }));
-      dateMonth.push(m);
+    if (d !== lastD || lastDi < 0) {
+      di = dateIds.get(d);
+      if (di === undefined) di = addDate(d);
+      lastD = d;
+      lastDi = di;
     }
     rowDate[i] = di;
-    lastD = d;
-    lastDi = di;
-    if (kind === KIND_ANCHOR) continue;
-    const pu = r.protiucet;
-    rowCtr[i] = pu && pu !== u ? idOf(pu) : -1;
-    if (!isNonFlow[a]) {
-      const internal = !!pu && !isLoan[a] && !loanSet.has(pu);
-      if (!internal) {
-        const m = dateMonth[di];
-        if (c > 0) m.inc += c;
-        else m.exp += c;
+    if (kind === IS_MOVEMENT) {
+      const pu = r.protiucet;
+      rowCtr[i] = pu && pu !== u ? idOf(pu) : -1;
+      if (!isNonFlow[a]) {
+        kind |= IS_FLOW;
+        if (!(pu && !isLoan[a] && !loanSet.has(pu))) kind |= IS_SUMMED;
       }
     }
+    rowKind[i] = kind;
   }
   for (const { name } of objs) {
     const a = idOf(name);
@@ -180,12 +205,24 @@ export function buildIndex(ledger, config) {
     }
   }
 
-  // Dates sorted as text; a row's rank is its date's position there. Counting sort of the rows by
-  // rank keeps ledger order within a date.
-  const nd = dateTexts.length;
-  const dates = dateTexts.slice().sort(); // default order: UTF-16 code units, as < compares text
-  const rankOfId = new Int32Array(nd);
-  for (let k = 0; k < nd; k++) rankOfId[dateIds.get(dates[k])] = k;
+  // Income and expense per month, added in ledger order.
+  const monthInc = new Float64Array(dict.monthIds.size);
+  const monthExp = new Float64Array(dict.monthIds.size);
+  const monthOf = dict.monthOf;
+  for (let i = 0; i < n; i++) {
+    if ((rowKind[i] & IS_SUMMED) === 0) continue;
+    const m = monthOf[rowDate[i]];
+    const c = rowAmt[i];
+    if (c > 0) monthInc[m] += c;
+    else monthExp[m] += c;
+  }
+
+  // A row's rank is its date's position in text order. Counting sort of the rows by rank keeps
+  // ledger order within a date.
+  sortDates();
+  const dates = dict.sorted;
+  const rankOfId = dict.rankOfId;
+  const nd = dates.length;
   const start = new Int32Array(nd + 1);
   const na = names.length;
   const anchorCount = new Int32Array(na);
@@ -198,12 +235,12 @@ export function buildIndex(ledger, config) {
     rowRank[i] = k;
     start[k + 1]++;
     const a = rowAcct[i];
-    if (kind === KIND_ANCHOR) {
+    if (kind === IS_ANCHOR) {
       anchorCount[a]++;
     } else {
       moveCount[a]++;
       if (rowCtr[i] >= 0) moveCount[rowCtr[i]]++;
-      if (!isNonFlow[a]) flowCount++;
+      if (kind & IS_FLOW) flowCount++;
     }
   }
   for (let k = 0; k < nd; k++) start[k + 1] += start[k];
@@ -232,7 +269,7 @@ export function buildIndex(ledger, config) {
     const i = order[j];
     const k = rowRank[i];
     const acc = list[rowAcct[i]];
-    if (rowKind[i] === KIND_ANCHOR) {
+    if (rowKind[i] === IS_ANCHOR) {
       acc.aRank[acc.fillA] = k;
       acc.aAmt[acc.fillA] = rowAmt[i];
       acc.aRows[acc.fillA++] = ledger[i];
@@ -249,7 +286,7 @@ export function buildIndex(ledger, config) {
       ctr.mRank[ctr.fillM] = k;
       ctr.mAmt[ctr.fillM++] = -c;
     }
-    if (!isNonFlow[rowAcct[i]]) {
+    if (rowKind[i] & IS_FLOW) {
       flowRank[f] = k;
       flowIdx[f++] = i;
     }
@@ -261,7 +298,8 @@ export function buildIndex(ledger, config) {
     inLedger,
     flowCapable: inLedger.filter((x) => !nonFlowSet.has(x)),
     netWorthNames: inLedger.filter((x) => !assetSet.has(x)),
-    ledger, dates, accts, months,
+    ledger, dates, accts,
+    months: { ids: dict.monthIds, inc: monthInc, exp: monthExp },
     periods: null, // rows of the sums by month and year, built on first use
     flowRank, flowIdx,
     anchorRanks, anchorOutsideLoans,
