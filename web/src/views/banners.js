@@ -1,14 +1,50 @@
 // Banners at the very top of the main area, above the top bar: the warning when no account can
-// carry income and expenses, then the reminder to re-enter account balances.
-//
-// NOT BUILT YET: the re-anchoring work fills mainBanners() (noCashBanner() + reanchorBanner()) and
-// wireBanners() (raBtn opens the all-balances dialog). The shell already wires the banner's close
-// button raX itself, because it only touches view state.
+// carry income and expenses, then the reminder to re-enter account balances. The shell wires the
+// reminder's close button itself, because closing only touches view state.
+
+import { state } from '../state.js';
+import { L } from '../i18n.js';
+import { fmtCz } from '../dates.js';
+import { modelContext, reanchorBannerState, noCashBannerShown, daysWord } from '../model/index.js';
+import { openSetAllBalances } from './reanchor.js';
+
+// The reminder to enter real balances: shown from a week after the latest anchor, and always when
+// there is none; hidden while the ledger is empty or after ✕ in this run of the program.
+export function reanchorBanner(ctx = modelContext(state)) {
+  const s = reanchorBannerState(ctx, state.reanchorDismissed);
+  if (!s) return '';
+  let text;
+  if (s.last === null) {
+    text = L('Ještě jsi nezadal aktuální stav účtů. Napiš, kolik teď reálně máš — zbytek se dopočítá.',
+      'You have not entered a current account balance yet. Enter how much you really have — the rest is calculated.');
+  } else {
+    const age = `${s.days} ${daysWord(s.days, state.lang)}`;
+    text = L(`Naposledy jsi zapsal stav účtů před <b>${age}</b> (${fmtCz(s.last)}). Kolik teď reálně máš?`,
+      `You last recorded account balances <b>${age} ago</b> (${fmtCz(s.last)}). How much do you really have now?`);
+  }
+  return `<div class="reanchor"><div class="ra-txt">💡 ${text}</div>`
+    + `<button id="raBtn" class="toolbtn primary">${L('Zadat stavy účtů', 'Enter account balances')}</button>`
+    + `<button id="raX" class="ra-x" title="${L('skrýt do příště', 'hide until next time')}">✕</button></div>`;
+}
+
+// The warning that no account can carry income and expenses; it cannot be dismissed.
+export function noCashBanner(ctx = modelContext(state)) {
+  if (!noCashBannerShown(ctx)) return '';
+  return `<div class="tot-warn" style="margin:0 0 16px">⚠ ${L(
+    'Žádný běžný účet — příjmy a výdaje se nikde nezobrazí (aktiva a úvěry drží jen zůstatek). V záložce Účty přepni aspoň jeden účet na běžný typ (účet).',
+    'No regular account — income and expenses won\'t show anywhere (assets and loans only hold a balance). In the Accounts tab, switch at least one account to the regular type.',
+  )}</div>`;
+}
 
 // Markup of the banners; empty text when none applies (always empty while the ledger is empty).
 export function mainBanners() {
-  return '';
+  const ctx = modelContext(state);
+  return noCashBanner(ctx) + reanchorBanner(ctx);
 }
 
-// Wires the buttons of the banners inside the freshly rendered main area.
-export function wireBanners(_main) {}
+// Wires the banner's button inside the freshly rendered main area: it opens the dialog for all
+// accounts' balances.
+export function wireBanners(main) {
+  const raBtn = main.querySelector('#raBtn');
+  if (raBtn) raBtn.onclick = () => openSetAllBalances();
+}
