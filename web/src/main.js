@@ -1,7 +1,8 @@
 // Entry of the page script: runs once at the end of the document's body.
 
 import { applyLang } from './i18n.js';
-import { closeModal, flash, installKeyboard, wireWindow } from './shell.js';
+import { closeModal, enhanceSelects, flash, installKeyboard, modal, wireWindow } from './shell.js';
+import { state } from './state.js';
 import { renderAll } from './render.js';
 import { boot, setUi, undo } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
@@ -25,6 +26,20 @@ for (const [id, action] of Object.entries(TITLE_ACTIONS)) {
 
 installKeyboard(undo);
 wireWindow();
+
+// For the end-to-end tests only: under WebDriver automation (navigator.webdriver is true there and
+// false in ordinary use) expose the dialog, option-list and flash functions, so the dialog rules
+// can be exercised before any dialog of the page has a drop-down field, and a read-only copy of
+// the loaded rows, so a test can check what a start-up actually read.
+if (navigator.webdriver === true) {
+  window.__cashlarkTest = {
+    modal,
+    closeModal,
+    enhanceSelects,
+    flash,
+    rows: () => JSON.parse(JSON.stringify(state.ledger)),
+  };
+}
 
 // The storage layer reaches the shell only through these hooks.
 setUi({ renderAll, flash, applyLang });
