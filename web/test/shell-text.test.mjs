@@ -124,7 +124,8 @@ test('main area: welcome panel while empty except in Accounts; arrows only in Mo
     ['acct', [ROW], false, false],
   ];
   for (const [tab, ledger, hero, arrows] of cases) {
-    withState({ tab, ledger, lang: 'cs' }, () => {
+    // These rows have no anchor, so the reminder banner would stand above the top bar: closed here.
+    withState({ tab, ledger, lang: 'cs', reanchorDismissed: true }, () => {
       const html = mainMarkup();
       const label = `${tab} with ${ledger.length} rows`;
       assert.equal(ledgerIsEmpty(), hero, label);
