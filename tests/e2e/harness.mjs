@@ -1,7 +1,7 @@
 // End-to-end harness: starts the real program through WebKitWebDriver with a private HOME and XDG
 // folders, and drives it with plain W3C WebDriver calls. Each `startApp` gets its own driver process
 // (the driver serves one session at a time). Run under Xvfb (`make test-e2e` does).
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { mkdtemp, mkdir, writeFile, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -69,7 +69,21 @@ export class App {
     this.home = home;
   }
 
+  // Creating a session occasionally hangs when the program fails to come up; give each attempt a
+  // time limit and start over with a fresh driver once.
   async start() {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        await this.launch();
+        return;
+      } catch (e) {
+        await this.quit();
+        if (attempt >= 2) throw new Error(`${e.message}\n${this.driverLog}`);
+      }
+    }
+  }
+
+  async launch() {
     this.port = await freePort();
     const env = {
       ...process.env,
@@ -100,17 +114,18 @@ export class App {
         },
       },
     };
-    const res = await this.raw('POST', '/session', caps);
+    const res = await this.raw('POST', '/session', caps, 30000);
     this.sid = res.sessionId;
     // The first script waits for the page load; also wait until the page has finished booting.
     await this.waitFor(() => this.exec('return document.readyState === "complete"'));
   }
 
-  async raw(method, url, body) {
+  async raw(method, url, body, timeoutMs = 60000) {
     const r = await fetch(this.base + url, {
       method,
       headers: body ? { 'content-type': 'application/json' } : {},
       body: body ? JSON.stringify(body) : undefined,
+      signal: AbortSignal.timeout(timeoutMs),
     });
     const json = await r.json().catch(() => ({}));
     if (!r.ok) throw new WebDriverError(r.status, json.value);
@@ -197,6 +212,12 @@ export class App {
       this.sid = null;
     }
     if (this.driver && this.driver.exitCode === null) {
+      // A program the driver started but could not end (a hung start) must not outlive the test.
+      try {
+        for (const pid of execFileSync('pgrep', ['-P', String(this.driver.pid)], { encoding: 'utf8' }).split(/\s+/).filter(Boolean)) {
+          process.kill(Number(pid), 'SIGKILL');
+        }
+      } catch { /* no children left */ }
       this.driver.kill('SIGTERM');
       await new Promise((r) => this.driver.once('exit', r));
     }
