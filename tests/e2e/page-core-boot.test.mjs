@@ -131,9 +131,9 @@ const CASES = [
     rows: FILE_ONE_ROWS, flash: null, kept: [],
   },
   {
-    name: 'a mirror marked as holding unsaved changes wins over the file',
+    name: 'a mirror marked as holding unsaved changes wins over the file, which is kept first',
     files: { 'cashlark.csv': FILE_ONE }, local: { cashlark_csv: MIRROR, cashlark_unsaved: '1' },
-    rows: MIRROR_ROWS, flash: () => RESTORED_UNSAVED, kept: [],
+    rows: MIRROR_ROWS, flash: ([k]) => `${RESTORED_UNSAVED} ${keptData(k)}`, kept: [[KEPT_MAIN, FILE_ONE]],
   },
   {
     name: 'the unsaved marker with a mirror equal to the file loads quietly and is cleared',

@@ -126,7 +126,9 @@ test('a failed save is reported once, and the mirror wins at the next start', as
   await writeFile(ledgerFile, LEDGER);
   await app.restart();
   await sidebarReady();
-  await waitFlash('Obnoveno z lokální zálohy (poslední změny nebyly uloženy do souboru).');
+  const restored = await waitFlash(/^Obnoveno z lokální zálohy \(poslední změny nebyly uloženy do souboru\)\. Původní soubor je uložen jako .*\.csv\.txt\.$/);
+  const keptPath = restored.match(/uložen jako (.*)\.$/)[1];
+  assert.equal(await readFile(keptPath, 'utf8'), LEDGER, 'the file the mirror replaces is kept');
   assert.equal(await tileValue('Běžný'), '777 Kč');
   assert.equal(await tileValue('Spoření'), '55 Kč');
   assert.equal(await fileText(), LEDGER, 'not written back before the next change');

@@ -296,11 +296,14 @@ export async function loadData() {
   let rows = parseCSV(text);
   const msgs = [];
   // Lines this load could not read would vanish at the next save: keep the text first.
-  const keep = fromHost && rows.skipped > 0 ? startKeep('data', text) : null;
+  let keep = fromHost && rows.skipped > 0 ? startKeep('data', text) : null;
 
   const mirror = getLocal(mirrorKey);
   if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
     // The last changes never reached the file: the mirror wins, and the next save writes it.
+    // The file may have changed meanwhile (a synchronised copy from another machine), so its
+    // text is kept before that save replaces it.
+    if (!keep && text.trim() !== '') keep = startKeep('data', text);
     rows = parseCSV(mirror);
     msgs.push(L('Obnoveno z lokální zálohy (poslední změny nebyly uloženy do souboru).',
       'Restored from local backup (the last changes had not been saved to the file).'));

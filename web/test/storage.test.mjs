@@ -424,8 +424,11 @@ test('after a failed save the mirror wins at the next load until a save succeeds
   await loadData();
   assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
   await runTimers();
-  assert.deepEqual(flashes, ['Restored from local backup (the last changes had not been saved to the file).']);
+  const kept = 'cashlark-kept-20260105-093007.csv.txt';
+  assert.deepEqual(flashes, ['Restored from local backup (the last changes had not been saved to the file).'
+    + ` The original file was kept as ${BACKUP_DIR}${kept}.`]);
   assert.equal(host.docs['data:default'], csvOf('a')); // written only by the next save
+  assert.equal(host.docs[`backup:${kept}`], csvOf('a')); // the file it replaces is kept first
   await saveData();
   assert.equal(host.docs['data:default'], csvOf('a', 'b'));
   assert.equal(ls.getItem('cashlark_unsaved'), null);
