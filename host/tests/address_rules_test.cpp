@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "address_rules.hpp"
 
 namespace cashlark {
@@ -23,8 +25,22 @@ TEST(ExternalAddress, AllowsWebMailAndPhoneAddressesOnly) {
       {"mailto:", false},
       {"cashlark://app/index.html", false},
       {"", false},
+      {"https://a/", true},
+      {"tel:+420123", false},          // the first character after the scheme must be a word one
+      {"https://-x.cz", false},
+      {"https://\xC4\x8Dsob.cz", false},  // \w is ASCII letters, digits and "_"
+      {"https://a\n", false},          // `.` does not take a line end
+      {"https://a\rb", false},
+      {"https://ab\n", true},
+      {"javascript:alert(1)//\nhttps://a.com", false},  // ^ anchors at the start only
+      {" https://example.com", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_permitted_external_address(c.address), c.permitted) << c.address;
+}
+
+TEST(ExternalAddress, LongAddressesAreJudgedWithoutExhaustingTheStack) {
+  EXPECT_TRUE(is_permitted_external_address("mailto:a?body=" + std::string(2'000'000, 'x')));
+  EXPECT_FALSE(is_permitted_external_address("ftp://a/" + std::string(2'000'000, 'x')));
 }
 
 TEST(OwnPageAddress, AcceptsOnlyTheAppOrigin) {
