@@ -46,6 +46,8 @@ std::string temporary_name(const std::string& file_name) {
   return "." + stem + "." + std::to_string(nanos) + ".tmp";
 }
 
+bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 bool is_directory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -80,6 +82,7 @@ bool path_exists(const std::string& path) {
 }
 
 Result<std::string> read_file_bytes(const std::string& path) {
+  if (has_nul(path)) return Failure{std::string(kNulInPathMessage)};
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return last_os_error();
   std::string bytes;
@@ -104,6 +107,7 @@ Result<std::string> read_text_file(const std::string& path) {
 
 Status create_dir_all(const std::string& path) {
   if (path.empty()) return {};
+  if (has_nul(path)) return Failure{std::string(kNulInPathMessage)};
   if (::mkdir(path.c_str(), 0777) == 0) return {};
   int error = errno;
   if (is_directory(path)) return {};
@@ -120,6 +124,7 @@ Status create_dir_all(const std::string& path) {
 Status atomic_write(const std::string& target, std::string_view content) {
   TargetParts parts;
   if (!split_target(target, parts)) return Failure{std::string(kNoParentMessage)};
+  if (has_nul(target)) return Failure{std::string(kNulInPathMessage)};
   if (Status made = create_dir_all(parts.folder); !made) return made;
 
   std::string temporary = join_path(parts.folder, temporary_name(parts.file_name));

@@ -10,6 +10,8 @@ namespace cashlark {
 
 inline constexpr std::string_view kNotUtf8Message = "stream did not contain valid UTF-8";
 inline constexpr std::string_view kNoParentMessage = "no parent dir";
+// A path holding a NUL character names no file: the system would see only the part before it.
+inline constexpr std::string_view kNulInPathMessage = "file name contained an unexpected NUL byte";
 
 // All bytes of a file, or the system error.
 Result<std::string> read_file_bytes(const std::string& path);

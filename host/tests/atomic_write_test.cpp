@@ -102,6 +102,23 @@ TEST_F(AtomicWrite, ReportsPermissionDeniedForAnUnwritableFolder) {
   EXPECT_EQ(list_names(folder), std::vector<std::string>{"doc.csv"});
 }
 
+// The system would act on the part before the NUL: another file than the one asked for.
+TEST_F(AtomicWrite, RefusesPathsHoldingANulCharacter) {
+  using namespace std::string_literals;
+  std::string existing = home() + "/doc.csv";
+  write_bytes(existing, "old");
+  for (const std::string& target : {existing + "\0.txt"s, home() + "/new\0/doc.csv"s}) {
+    Status written = atomic_write(target, "new");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "file name contained an unexpected NUL byte");
+    auto read = read_text_file(target);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), "file name contained an unexpected NUL byte");
+  }
+  EXPECT_EQ(read_bytes(existing), "old");
+  EXPECT_EQ(list_names(home()), std::vector<std::string>{"doc.csv"});
+}
+
 TEST_F(AtomicWrite, ReplacesASymbolicLinkWithARegularFile) {
   std::string pointee = home() + "/real.csv";
   std::string link = home() + "/link.csv";
