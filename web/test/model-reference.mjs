@@ -62,7 +62,7 @@ export function accountBalance(ctx, account, date) {
     if (r.typ !== 'pohyb') continue;
     if (!(r.datum > baseDate && r.datum <= date)) continue;
     if (r.ucet === account) s += r.castka;
-    else if (r.protiucet === account) s -= r.castka;
+    else if (r.protiucet && r.protiucet === account) s -= r.castka; // an empty counter-account names no account
   }
   return s;
 }

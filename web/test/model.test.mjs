@@ -35,6 +35,7 @@ describe('balance projection', () => {
   const selfTransfer = [an('2025-03-01', 'A', 0), mv('2025-03-02', 'A', 40, { protiucet: 'A' })];
   const counterOnly = [an('2025-03-01', 'A', 0), mv('2025-03-02', 'A', -75, { protiucet: 'X' }), mv('2025-03-20', 'A', 25, { protiucet: 'X' })];
   const loan = [an('2025-03-01', 'A', 10000), an('2025-03-01', 'L', -250000), mv('2025-03-10', 'A', -5000, { protiucet: 'L' }), mv('2025-03-11', 'L', -1000)];
+  const unnamed = [an('2025-03-01', '', 100), an('2025-03-01', 'A', 0), mv('2025-03-05', 'A', -30), mv('2025-03-06', '', 5)];
   const otherTyp = [an('2025-03-01', 'A', 10), { ...mv('2025-03-02', 'A', 99), typ: 'Pohyb' }, { ...an('2025-03-03', 'A', 55), typ: 'KOTVA' }];
   const cases = [
     // name, ledger, config, account, date, expected
@@ -59,6 +60,7 @@ describe('balance projection', () => {
     ['counter-only account: nothing up to today', counterOnly, CASH2, 'X', '2025-03-15', 0],
     ['loan payment lowers cash', loan, MIXED, 'A', '2025-03-31', 5000],
     ['loan payment lowers the debt; own movement adds', loan, MIXED, 'L', '2025-03-31', -246000],
+    ['an empty counter-account is no account: the unnamed account keeps its own', unnamed, CASH2, '', '2025-03-31', 105],
     ['other row kinds count nowhere', otherTyp, CASH2, 'A', '2025-03-31', 10],
     ['unknown account', twoAnchors, CASH2, 'nobody', '2025-03-31', 0],
   ];
@@ -403,7 +405,7 @@ function randomLedger(variant) {
     const x = random() < 0.1 ? 0 : (random() - 0.6) * (random() < 0.5 ? 100 : 10000);
     return whole ? Math.round(x) : Math.round(x * 100) / 100;
   };
-  const ledgerNames = [...names, 'Partners běžný', 'ČSOB úvěr', 'Orphan'];
+  const ledgerNames = [...names, 'Partners běžný', 'ČSOB úvěr', 'Orphan', ''];
   const ledger = [];
   const n = int(70);
   for (let i = 0; i < n; i++) {
