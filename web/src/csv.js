@@ -126,11 +126,14 @@ function quote(v) {
 
 // Amount as two fixed decimals (ties away from zero on the exact binary value, "-0.00" for a
 // negative that rounds to zero, "0.00" for negative zero). A value that is missing or not finite
-// is written empty, so "NaN" or "Infinity" never reaches a file.
+// is written empty, so "NaN" or "Infinity" never reaches a file. toFixed switches to exponent form
+// from 1e21 on ("1e+21", which the reader would take for 121); such a double is a whole number,
+// so its exact digits are written instead.
 function amountText(v) {
   if (v === undefined || v === null || v === '') return '';
   const n = Number(v);
-  return Number.isFinite(n) ? n.toFixed(2) : '';
+  if (!Number.isFinite(n)) return '';
+  return Math.abs(n) < 1e21 ? n.toFixed(2) : `${BigInt(n)}.00`;
 }
 
 function markerText(v) {

@@ -191,6 +191,8 @@ test('serializeCSV: amounts', async (t) => {
     [-1250, '-1250.00'],
     [15000.5, '15000.50'],
     [1.005, '1.00'],             // the exact binary value is below the tie
+    [1e21, '1000000000000000000000.00'], // never the exponent form
+    [-(2 ** 75), '-37778931862957161709568.00'], // the double's exact digits
     [Infinity, ''],
     [NaN, ''],
     [undefined, ''],
@@ -225,6 +227,7 @@ test('round trip of what the writer wrote', () => {
     row({ typ: 'kotva', ucet: 'ČSOB úvěr', kategorie: '', popis: 'počáteční zůstatek', castka: -250000 }),
     row({ typ: 'jiný', castka: 0.125, protiucet: 'hotovost', interni: 1 }),
     row({ popis: '  leading and trailing  ', castka: -3.1 }),
+    row({ castka: 1e25 }),
   ];
   const back = parseCSV(serializeCSV(rows));
   assert.equal(back.skipped, 0);
