@@ -68,6 +68,7 @@ let undoStack = [];
 let failing = false;  // inside a run of failed ledger saves (the user was told once)
 let keeps = { data: null, config: null }; // copies of unreadable documents, pending or failed
 let notes = [];       // texts to add to the next load's flash
+let dailyRunning = new Set(); // profile keys whose daily backup is under way
 
 // Replace parts of the environment: { host, localStorage, now, setTimeout, fetchText, download,
 // window, warn }; anything not given is the page's own.
@@ -82,6 +83,7 @@ export function setEnv(parts = {}) {
   failing = false;
   keeps = { data: null, config: null };
   notes = [];
+  dailyRunning = new Set();
 }
 
 // The shell's renderAll, flash and applyLang; main.js wires them before boot.
@@ -384,15 +386,21 @@ export async function saveData() {
   return true;
 }
 
+// Saves confirmed in quick succession each start one of these before the first backup has
+// answered; the one under way counts, so the day still gets a single backup.
 export async function maybeDailyBackup() {
+  const key = lsKey(LS_LAST_BACKUP);
+  if (dailyRunning.has(key)) return;
+  dailyRunning.add(key);
   try {
-    const key = lsKey(LS_LAST_BACKUP);
     const today = todayISO(env.now());
     if (getLocal(key) === today) return;
     const path = await backupNow();
     if (path) setLocal(key, today);
   } catch (e) {
     warn('daily backup', e);
+  } finally {
+    dailyRunning.delete(key);
   }
 }
 

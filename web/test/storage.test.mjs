@@ -373,6 +373,17 @@ test('daily backup: once per day and profile, after a confirmed save, not for an
   assert.equal(ls.getItem('cashlark_last_backup_firma'), '2026-01-06');
 });
 
+test('daily backup: saves confirmed before the first backup has answered make no second one', async () => {
+  const host = fakeHost();
+  const { ls } = setup({ host });
+  state.ledger.push(row('a'));
+  const saves = [saveData(), saveData(), saveData()];
+  await Promise.all(saves);
+  await settle();
+  assert.equal(host.calls.filter((c) => c.name === 'backup_data').length, 1);
+  assert.equal(ls.getItem('cashlark_last_backup'), '2026-01-05');
+});
+
 test('daily backup: a failed backup is tried again at the next save', async () => {
   const host = fakeHost({}, { backup_data: 'No space left on device (os error 28)' });
   const { ls } = setup({ host });
