@@ -1,5 +1,9 @@
 #include "bridge.hpp"
 
+#include <sys/random.h>
+
+#include <cerrno>
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,10 +18,31 @@ namespace cashlark {
 
 namespace {
 
-void install_script(WebKitUserContentManager* manager) {
+// A fresh secret per run, known only to the host and to the script it places in its own page.
+std::string random_key() {
+  unsigned char bytes[16];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (n > 0) {
+      filled += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      for (; filled < sizeof bytes; ++filled) bytes[filled] = static_cast<unsigned char>(g_random_int());
+    }
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string key;
+  for (unsigned char b : bytes) {
+    key += digits[b >> 4];
+    key += digits[b & 15];
+  }
+  return key;
+}
+
+void install_script(WebKitUserContentManager* manager, const std::string& key) {
   const char* const allow[] = {"cashlark://app/*", nullptr};
   WebKitUserScript* script =
-      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_script(key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
@@ -38,8 +63,8 @@ const nlohmann::json& member(const nlohmann::json& message, const char* name) {
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
                WindowControls& controls)
-    : view_(view), window_(window), controls_(controls) {
-  install_script(manager);
+    : view_(view), window_(window), controls_(controls), key_(random_key()) {
+  install_script(manager, key_);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
                                                                          nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
@@ -50,16 +75,16 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<Bridge*>(data);
   PageReply answer(reply, jsc_value_get_context(message));
-  // Only the app's own page may use the bridge; the navigation lock keeps every frame there.
+  // Only the app's own page may use the bridge: the view must show the app's origin, and the
+  // message must come from the host's script in its top frame (the only holder of the key);
+  // any other frame reaching the handler directly is refused.
   const char* shown = webkit_web_view_get_uri(self->view_);
-  if (!shown || !is_own_page_address(shown)) {
-    answer.error("the bridge is not available to this page");
-    return TRUE;
-  }
   GCharPtr json(jsc_value_to_json(message, 0));
   auto parsed = nlohmann::json::parse(json ? json.get() : "", nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    answer.error("the host received a malformed call");
+  bool from_own_page = shown && is_own_page_address(shown) && parsed.is_object() &&
+                       text_member(parsed, "key") == self->key_;
+  if (!from_own_page) {
+    answer.error("the bridge is not available to this page");
     return TRUE;
   }
   self->handle(parsed, std::move(answer));

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 #include "page_reply.hpp"
 #include "window_controls.hpp"
@@ -26,6 +27,7 @@ class Bridge {
   WebKitWebView* view_;
   GtkWindow* window_;
   WindowControls& controls_;
+  const std::string key_;  // carried by every message of the host's own page script
 };
 
 }  // namespace cashlark

@@ -2,16 +2,19 @@
 
 namespace cashlark {
 
-const char* const kBridgeScript = R"JS((() => {
+namespace {
+
+const char* const kScript = R"JS((() => {
   'use strict';
   if (window.top !== window || location.protocol !== 'cashlark:' || location.host !== 'app') return;
+  const key = '@KEY@';
   const handler = window.webkit.messageHandlers.cashlark;
   const post = handler.postMessage.bind(handler);
 
   // Every rejection reaches the page as a plain text, never as an Error object.
   const call = async (message) => {
     try {
-      const value = await post(message);
+      const value = await post({ ...message, key });
       return value === undefined ? null : value;
     } catch (error) {
       throw error !== null && typeof error === 'object' && 'message' in error ? String(error.message) : String(error);
@@ -69,5 +72,13 @@ const char* const kBridgeScript = R"JS((() => {
   }, true);
 })();
 )JS";
+
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+  std::string script(kScript);
+  script.replace(script.find("@KEY@"), 5, key);
+  return script;
+}
 
 }  // namespace cashlark

@@ -113,6 +113,22 @@ test('the web view never navigates away from the app', async () => {
   assert.equal(handles.length, 1);
 });
 
+test('the bridge answers only the host script of the top frame, not the handler reached directly', async () => {
+  const r = await app.exec(`
+    const call = { op: 'invoke', name: 'save_data', args: { content: 'intruder', profile: 'intruder' } };
+    const attempt = (handler) => handler.postMessage(call).then(() => 'answered', (e) => String(e?.message ?? e));
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    const fromFrame = await attempt(frame.contentWindow.webkit.messageHandlers.cashlark);
+    frame.remove();
+    const direct = await attempt(window.webkit.messageHandlers.cashlark);
+    return { fromFrame, direct };`);
+  assert.match(r.fromFrame, /not available/);
+  assert.match(r.direct, /not available/);
+  await assert.rejects(stat(path.join(dataDir(app.home), 'cashlark-intruder.csv')));
+  assert.deepEqual(await app.invoke('load_data', { profile: 'intruder' }), { ok: true, value: '' });
+});
+
 test('local storage survives a restart', async () => {
   await app.exec('localStorage.setItem("e2e_probe", "kept"); return true;');
   await app.restart();
