@@ -81,9 +81,12 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
   const char* shown = webkit_web_view_get_uri(self->view_);
   GCharPtr json(jsc_value_to_json(message, 0));
   auto parsed = nlohmann::json::parse(json ? json.get() : "", nullptr, false);
-  bool from_own_page = shown && is_own_page_address(shown) && parsed.is_object() &&
-                       text_member(parsed, "key") == self->key_;
-  if (!from_own_page) {
+  bool own_view = shown && is_own_page_address(shown);
+  if (own_view && !parsed.is_object()) {  // e.g. a text holding a lone surrogate
+    answer.error("the host received a malformed call");
+    return TRUE;
+  }
+  if (!own_view || text_member(parsed, "key") != self->key_) {
     answer.error("the bridge is not available to this page");
     return TRUE;
   }
