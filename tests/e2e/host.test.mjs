@@ -4,10 +4,27 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, stat, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, makeHome, dataDir } from './harness.mjs';
+import { startApp, makeHome, dataDir, writeFiles } from './harness.mjs';
+
+// The desktop's default handler for web, mail and phone addresses is a recorder that appends the
+// address it was given to a file, so a test can see what reached the desktop.
+const RECORDER = 'opened-addresses.txt';
+const recorderFiles = (home) => ({
+  'data/applications/recorder.desktop': [
+    '[Desktop Entry]', 'Type=Application', 'Name=Recorder', 'NoDisplay=true',
+    `Exec=/bin/sh -c 'echo "$1" >> ${path.join(home, RECORDER)}' sh %u`,
+    'MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;x-scheme-handler/tel;', '',
+  ].join('\n'),
+  'config/mimeapps.list': ['[Default Applications]',
+    ...['https', 'http', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=recorder.desktop`), ''].join('\n'),
+});
 
 let app;
-before(async () => { app = await startApp(await makeHome()); });
+before(async () => {
+  const home = await makeHome();
+  await writeFiles(home, recorderFiles(home));
+  app = await startApp(home);
+});
 after(async () => { await app?.close(); });
 
 test('the page is served from the app scheme with its static document', async () => {
@@ -101,6 +118,18 @@ test('shell.open refuses addresses outside the web, mail and phone pattern', asy
   assert.deepEqual(r, ['refused', 'refused', 'refused']);
 });
 
+test('shell.open hands web, mail and phone addresses to the desktop', async () => {
+  const addresses = ['https://example.com/help?q=1', 'mailto:someone@example.com', 'tel:123456789'];
+  const r = await app.exec(`return Promise.all(arguments[0].map(u =>
+    window.__HOST__.shell.open(u).then(() => 'opened', e => 'refused: ' + e)));`, addresses);
+  assert.deepEqual(r, ['opened', 'opened', 'opened']);
+  const recorded = await app.waitFor(async () => {
+    const t = await readFile(path.join(app.home, RECORDER), 'utf8').catch(() => '');
+    return t.split('\n').filter(Boolean).length === addresses.length ? t : null;
+  }, { message: 'the recorder to see every address' });
+  assert.deepEqual(recorded.split('\n').filter(Boolean).sort(), [...addresses].sort());
+});
+
 test('the web view never navigates away from the app', async () => {
   const before = await app.exec('return location.href;');
   await app.exec('location.href = "https://example.com/"; return true;');
@@ -134,5 +163,5 @@ test('local storage survives a restart', async () => {
   await app.restart();
   assert.equal(await app.exec('return localStorage.getItem("e2e_probe");'), 'kept');
   const entries = await readdir(path.join(app.home, 'data'));
-  assert.equal(entries.length, 1, `one web-view data folder under XDG_DATA_HOME: ${entries}`);
+  assert.ok(entries.includes('app.cashlark.Cashlark'), `the web view keeps its data under XDG_DATA_HOME: ${entries}`);
 });
