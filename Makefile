@@ -2,7 +2,7 @@
 BUILD ?= build
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: all setup build run test test-host test-page test-e2e bench clean
+.PHONY: all setup build run demo test test-host test-page test-e2e bench clean
 
 all: build
 
@@ -15,6 +15,12 @@ build: setup
 
 run: build
 	./$(BUILD)/cashlark
+
+# The program on a generated ten-year ledger in a throw-away home folder (your own data untouched).
+demo: build
+	@home=$$(mktemp -d) && node scripts/demo-data.mjs $$home && \
+	  HOME=$$home XDG_DATA_HOME=$$home/.local/share XDG_CACHE_HOME=$$home/.cache ./$(BUILD)/cashlark; \
+	  rm -rf $$home
 
 test: build
 	$(MAKE) --no-print-directory test-host test-page test-e2e
