@@ -9,6 +9,8 @@ export const COLS = ['datum', 'typ', 'ucet', 'kategorie', 'popis', 'castka', 'in
 // (also mid-field) and is not kept; "" inside quotes is one quote; an unclosed quote runs to the
 // end of the line. Fields are not trimmed.
 export function splitCSV(line) {
+  // Most lines hold no quote at all; they split plainly.
+  if (line.indexOf('"') < 0) return line.split(',');
   const out = [];
   let cur = '';
   let quoted = false;
@@ -29,11 +31,18 @@ export function splitCSV(line) {
   return out;
 }
 
+const PLAIN_NUMBER = /^-?\d+(?:\.\d+)?$/;
+
 // Amount field of a foreign file → number; never fails, 0 when nothing readable is left.
 // Whichever of "," and "." comes last is the decimal separator when both occur; a separator that
 // occurs more than once on its own groups thousands; a single comma is a decimal comma.
 // U+2212 counts as a minus. A value too large to be finite is unreadable.
 export function normNum(text) {
+  // The program's own files hold the plain form; read it without the clean-up below.
+  if (typeof text === 'string' && PLAIN_NUMBER.test(text)) {
+    const n = Number(text);
+    return Number.isFinite(n) ? n : 0;
+  }
   let s = String(text ?? '').replace(/\s+/g, '').replace(/\u2212/g, '-');
   s = s.replace(/[^0-9.,-]/g, '');
   const commas = count(s, ','), dots = count(s, '.');
