@@ -1,7 +1,6 @@
 #include "address_rules.hpp"
 
 #include <array>
-#include <string>
 
 #include "app_info.hpp"
 
@@ -32,10 +31,9 @@ bool is_permitted_external_address(std::string_view address) {
 }
 
 bool is_own_page_address(std::string_view address) {
-  std::string origin(kPageOrigin);
-  if (address == origin) return true;
-  return address.size() > origin.size() && address.substr(0, origin.size()) == origin &&
-         address[origin.size()] == '/';
+  std::string_view origin = kPageOrigin;
+  if (!address.starts_with(origin)) return false;
+  return address.size() == origin.size() || address[origin.size()] == '/';
 }
 
 }  // namespace cashlark
