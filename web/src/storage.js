@@ -450,8 +450,7 @@ export function undo() {
     return false;
   }
   state.ledger = JSON.parse(undoStack.pop());
-  saveData();
-  ui.renderAll();
+  persist();
   ui.flash(L('Vráceno.', 'Undone.'));
   return true;
 }
