@@ -112,11 +112,12 @@ Status create_dir_all(const std::string& path) {
   int error = errno;
   if (is_directory(path)) return {};
   if (error != ENOENT) return Failure{os_error_message(error)};
-  std::string_view trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
-  auto slash = trimmed.rfind('/');
-  if (slash == std::string_view::npos || slash == 0) return Failure{os_error_message(error)};
-  if (Status parent = create_dir_all(std::string(trimmed.substr(0, slash))); !parent) return parent;
+  // A missing parent is made first, unless it is the working directory or the root.
+  TargetParts parts;
+  if (!split_target(path, parts) || parts.folder.empty() || parts.folder == "/") {
+    return Failure{os_error_message(error)};
+  }
+  if (Status parent = create_dir_all(parts.folder); !parent) return parent;
   if (::mkdir(path.c_str(), 0777) == 0 || is_directory(path)) return {};
   return last_os_error();
 }
