@@ -180,8 +180,13 @@ export function setActiveProfile(id) {
 // ---------------------------------------------------------------------------------------------
 // Copies kept of documents that could not be read, before a save overwrites them
 
+// What the active profile adds to the names of backup files: nothing for the main profile.
+function profilePrefix() {
+  return state.activeProfile === MAIN_PROFILE ? '' : `${state.activeProfile}-`;
+}
+
 function keptName(kind) {
-  const p = state.activeProfile === MAIN_PROFILE ? '' : `${state.activeProfile}-`;
+  const p = profilePrefix();
   const t = stamp(env.now());
   return kind === 'data' ? `cashlark-${p}kept-${t}.csv.txt` : `cashlark-config-${p}kept-${t}.json.txt`;
 }
@@ -410,8 +415,7 @@ export async function backupNow() {
   if (!state.ledger.length) return null;
   if (!hasBridge()) return null;
   const content = serializeCSV(state.ledger);
-  const p = state.activeProfile === MAIN_PROFILE ? '' : `${state.activeProfile}-`;
-  const name = `cashlark-${p}${stamp(env.now())}.csv`;
+  const name = `cashlark-${profilePrefix()}${stamp(env.now())}.csv`;
   try {
     return (await invoke('backup_data', { name, content })) || null;
   } catch (e) {
