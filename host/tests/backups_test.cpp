@@ -60,15 +60,17 @@ TEST(BackupName, PlainFileNamesOnly) {
   }
 }
 
+// A backup of the main profile taken at noon on the given day of January 2025.
+std::string main_backup(int day) {
+  char name[64];
+  std::snprintf(name, sizeof name, "cashlark-202501%02d-120000.csv", day);
+  return name;
+}
+
 class Retention : public testing::TempHome {
  protected:
   std::string folder() const { return backup_folder(); }
   void touch(const std::string& name) { write_bytes(folder() + "/" + name, name); }
-  static std::string main_backup(int day) {
-    char name[64];
-    std::snprintf(name, sizeof name, "cashlark-202501%02d-120000.csv", day);
-    return name;
-  }
   static std::string work_backup(int month) {
     char name[64];
     std::snprintf(name, sizeof name, "cashlark-work-2024%02d01-080000.csv", month);
@@ -158,11 +160,7 @@ TEST_F(BackupCommand, NeverReplacesAnExistingBackup) {
 }
 
 TEST_F(BackupCommand, ResolvesToTheNewPathWhenTheThirtyFirstArrives) {
-  for (int day = 1; day <= 30; ++day) {
-    char name[64];
-    std::snprintf(name, sizeof name, "cashlark-202501%02d-120000.csv", day);
-    write_bytes(backup_folder() + "/" + name, "old");
-  }
+  for (int day = 1; day <= 30; ++day) write_bytes(backup_folder() + "/" + main_backup(day), "old");
   auto written = backup_data("cashlark-20250201-120000.csv", "new");
   ASSERT_TRUE(written);
   EXPECT_EQ(written.value(), backup_folder() + "/cashlark-20250201-120000.csv");
