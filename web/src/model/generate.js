@@ -12,6 +12,7 @@
 // each year's series at its start, then the year's items and balances by date.
 
 import { todayISO } from '../dates.js';
+import { civilDays } from './reanchor.js';
 
 // Small fast deterministic generator (mulberry32).
 export function makeRandom(variant) {
@@ -28,17 +29,8 @@ export function makeRandom(variant) {
 const pad2 = (n) => String(n).padStart(2, '0');
 
 // Days since 1970-01-01 ⇄ ISO date (proleptic Gregorian, integer arithmetic).
-export function dayNumber(iso) {
-  let y = Number(iso.slice(0, 4));
-  const m = Number(iso.slice(5, 7));
-  const d = Number(iso.slice(8, 10));
-  y -= m <= 2 ? 1 : 0;
-  const era = Math.floor(y / 400);
-  const yoe = y - era * 400;
-  const doy = Math.floor((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5) + d - 1;
-  return era * 146097 + yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy - 719468;
-}
-export function isoOfDay(n) {
+const dayNumber = (iso) => civilDays(Number(iso.slice(0, 4)), Number(iso.slice(5, 7)), Number(iso.slice(8, 10)));
+function isoOfDay(n) {
   const z = n + 719468;
   const era = Math.floor(z / 146097);
   const doe = z - era * 146097;

@@ -7,7 +7,7 @@ import { lastAnchorDate, flowCapableAccounts } from './core.js';
 export const REANCHOR_DAYS = 7;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (pure integer arithmetic).
-function civilDays(y, m, d) {
+export function civilDays(y, m, d) {
   y -= m <= 2 ? 1 : 0;
   const era = Math.floor(y / 400);
   const yoe = y - era * 400;
