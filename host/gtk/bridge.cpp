@@ -8,6 +8,7 @@
 #include <string>
 
 #include "address_rules.hpp"
+#include "app_info.hpp"
 #include "bridge_script.hpp"
 #include "desktop_opener.hpp"
 #include "dispatch.hpp"
@@ -40,7 +41,8 @@ std::string random_key() {
 }
 
 void install_script(WebKitUserContentManager* manager, const std::string& key) {
-  const char* const allow[] = {"cashlark://app/*", nullptr};
+  const std::string own_pages = std::string(kPageOrigin) + "/*";
+  const char* const allow[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(bridge_script(key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
