@@ -3,7 +3,7 @@
 // every list returned is a fresh array (the rows in it are the ledger's own row objects).
 
 import { todayISO } from '../dates.js';
-import { ledgerIndex, accountObjsOf, rankOf, lowerBound, balanceAt, periodRowsOf, MOVEMENT } from './ledger-index.js';
+import { ledgerIndex, accountObjsOf, rankOf, lowerBound, balanceAt, periodRowsOf, countedInSums, MOVEMENT } from './ledger-index.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
@@ -83,13 +83,11 @@ export function balancesSum(ctx, names, dateISO) {
 // ---- summaries ----
 
 // Rows of the flow that the sums count, for a period prefix; in ledger order.
-function periodRows(ix, ledger, prefix) {
+function periodRows(ix, prefix) {
   if (prefix.length === 7) return periodRowsOf(ix).months.get(prefix) || [];
   if (prefix.length === 5) return periodRowsOf(ix).years.get(prefix) || [];
   // A year outside 1000–9999: no fast key; scan.
-  return ledger.filter((r) => r.typ === MOVEMENT && !ix.nonFlowSet.has(r.ucet) &&
-    !(r.protiucet && !ix.loanSet.has(r.ucet) && !ix.loanSet.has(r.protiucet)) &&
-    String(r.datum).startsWith(prefix));
+  return ix.ledger.filter((r) => countedInSums(ix, r) && String(r.datum).startsWith(prefix));
 }
 
 export function monthSummary(ctx, year, month) {
@@ -104,7 +102,7 @@ export function monthSummary(ctx, year, month) {
       exp = ix.months.exp[m];
     }
   } else {
-    for (const r of periodRows(ix, (ctx && ctx.ledger) || [], prefix)) {
+    for (const r of periodRows(ix, prefix)) {
       if (r.castka > 0) inc += r.castka;
       else exp += r.castka;
     }
@@ -127,13 +125,13 @@ function categoryMap(rows, lang) {
 
 export function categorySummary(ctx, year, lang = 'cs') {
   const ix = ledgerIndex(ctx);
-  return categoryMap(periodRows(ix, (ctx && ctx.ledger) || [], yearPrefix(year)), lang);
+  return categoryMap(periodRows(ix, yearPrefix(year)), lang);
 }
 
 export function catData(ctx, view, lang = 'cs') {
   const ix = ledgerIndex(ctx);
   const prefix = view.catPeriod === 'month' ? monthPrefix(view.viewYear, view.viewMonth) : yearPrefix(view.viewYear);
-  return categoryMap(periodRows(ix, (ctx && ctx.ledger) || [], prefix), lang);
+  return categoryMap(periodRows(ix, prefix), lang);
 }
 
 // The flow movements at positions lo..hi−1 of the date order.
@@ -190,7 +188,7 @@ export function firstNegativeDate(ctx, viewYear) {
 
 export function frequentItems(ctx, n) {
   const ix = ledgerIndex(ctx);
-  if (ix.frequent === null) ix.frequent = buildFrequent((ctx && ctx.ledger) || []);
+  if (ix.frequent === null) ix.frequent = buildFrequent(ix.ledger);
   return ix.frequent.slice(0, Math.max(0, n)).map(({ key, row }) => ({
     popis: key, ucet: row.ucet, kategorie: row.kategorie, castka: row.castka,
   }));

@@ -326,16 +326,22 @@ function runningSums(a) {
   a.pe = pe;
 }
 
+// Whether the flow sums count a row: a movement on an account that is neither loan nor asset, and
+// not an internal transfer.
+export function countedInSums(index, r) {
+  const { nonFlowSet, loanSet } = index;
+  return r.typ === MOVEMENT && !nonFlowSet.has(r.ucet) &&
+    !(r.protiucet && !loanSet.has(r.ucet) && !loanSet.has(r.protiucet));
+}
+
 // The rows that the flow sums count (movements on flow accounts, internal transfers left out),
 // in ledger order, by month prefix "YYYY-MM" and by year prefix "YYYY-".
 export function periodRowsOf(index) {
   if (index.periods === null) {
     const months = new Map();
     const years = new Map();
-    const { nonFlowSet, loanSet } = index;
     for (const r of index.ledger) {
-      if (r.typ !== MOVEMENT || nonFlowSet.has(r.ucet)) continue;
-      if (r.protiucet && !loanSet.has(r.ucet) && !loanSet.has(r.protiucet)) continue;
+      if (!countedInSums(index, r)) continue;
       const d = String(r.datum);
       const mk = d.slice(0, 7);
       const yk = d.slice(0, 5);
