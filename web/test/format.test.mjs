@@ -1,22 +1,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { state } from '../src/state.js';
 import { fmt, cls, esc } from '../src/format.js';
 import { L, getCur, CURRENCIES } from '../src/i18n.js';
+import { withState } from './with-state.mjs';
 
 const NB = '\u00a0'; // Czech digit grouping
 const MINUS = '\u2212';
 
-function withLocale(lang, currency, fn) {
-  const saved = { lang: state.lang, currency: state.currency };
-  state.lang = lang;
-  state.currency = currency;
-  try {
-    return fn();
-  } finally {
-    Object.assign(state, saved);
-  }
-}
+const withLocale = (lang, currency, fn) => withState({ lang, currency }, fn);
 
 test('fmt: whole units, grouping by language, symbol by currency, U+2212 minus', () => {
   const cases = [

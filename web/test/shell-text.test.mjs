@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { state } from '../src/state.js';
 import * as i18n from '../src/i18n.js';
 import { mainTitle, mainMarkup, steppedView, ledgerIsEmpty } from '../src/render.js';
+import { withState } from './with-state.mjs';
 
 const { applyLang, TITLE_BUTTONS } = i18n;
 const indexHtml = readFileSync(new URL('../index.html', import.meta.url), 'utf8');
@@ -17,18 +17,6 @@ function fakeDocument(ids) {
     documentElement: { lang: '' },
     getElementById: (id) => els[id] || null,
   };
-}
-
-function withState(patch, fn) {
-  const saved = {};
-  for (const k of Object.keys(patch)) saved[k] = state[k];
-  Object.assign(state, patch);
-  try {
-    return fn();
-  } finally {
-    Object.assign(state, saved);
-    applyLang();
-  }
 }
 
 test('the static document carries the Czech texts and tooltips of the language table', () => {
@@ -104,7 +92,6 @@ test('titles of the four tabs in both languages', () => {
   ];
   for (const [lang, tab, want] of cases) {
     withState({ lang, tab, viewYear: 2026, viewMonth: 0 }, () => {
-      applyLang();
       assert.equal(mainTitle(), want, `${lang} ${tab}`);
     });
   }

@@ -2,12 +2,11 @@
 // composed from the real model over small ledgers with a fixed today.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { state } from '../src/state.js';
-import { applyLang } from '../src/i18n.js';
 import { sidebarFigures } from '../src/model/index.js';
 import { sideMarkup } from '../src/views/side.js';
 import { reanchorBanner, noCashBanner, mainBanners } from '../src/views/banners.js';
 import { withAnchor, storedValue, prefill, balanceSetMessage, anchorRow } from '../src/views/reanchor.js';
+import { withState } from './with-state.mjs';
 
 const NB = '\u00a0';
 const MINUS = '\u2212';
@@ -23,17 +22,7 @@ const pohyb = (datum, ucet, castka, extra = {}) => ({
   datum, typ: 'pohyb', ucet, kategorie: '', popis: '', castka, interni: 0, plan: 0, protiucet: '', link: '', ...extra,
 });
 
-function inLang(lang, fn) {
-  const saved = state.lang;
-  state.lang = lang;
-  applyLang();
-  try {
-    return fn();
-  } finally {
-    state.lang = saved;
-    applyLang();
-  }
-}
+const inLang = (lang, fn) => withState({ lang }, fn);
 
 function side(ledger, accounts, view = VIEW, lang = 'cs') {
   return inLang(lang, () => sideMarkup(sidebarFigures(ctxOf(ledger, accounts), view), view));
@@ -160,18 +149,6 @@ test('English texts and escaped account names', () => {
   assert.match(html, /<span class="opt">\(estimate, excl\. liabilities\)<\/span>/);
 });
 
-function withView(patch, fn) {
-  const saved = { lang: state.lang, reanchorDismissed: state.reanchorDismissed };
-  Object.assign(state, patch);
-  applyLang();
-  try {
-    return fn();
-  } finally {
-    Object.assign(state, saved);
-    applyLang();
-  }
-}
-
 test('the reminder banner: from the seventh day, without any anchor, never when dismissed or empty', () => {
   const acc = [{ name: 'A', type: 'cash' }];
   const aged = (iso) => ctxOf([kotva(iso, 'A', 1), pohyb('2026-01-01', 'A', 5)], acc);
@@ -185,7 +162,7 @@ test('the reminder banner: from the seventh day, without any anchor, never when 
     { name: 'empty ledger', ctx: ctxOf([], acc), want: '' },
   ];
   for (const c of cases) {
-    const html = withView({ lang: c.lang || 'cs', reanchorDismissed: !!c.dismissed }, () => reanchorBanner(c.ctx));
+    const html = withState({ lang: c.lang || 'cs', reanchorDismissed: !!c.dismissed }, () => reanchorBanner(c.ctx));
     if (c.want === '') assert.equal(html, '', c.name);
     else {
       assert.match(html, c.want, c.name);
@@ -201,14 +178,10 @@ test('the no-regular-account warning shows only with rows and no flow-capable ac
   assert.equal(noCashBanner(ctxOf([], acc)), '');
   assert.equal(noCashBanner(ctxOf([kotva('2026-03-01', 'Sirotek', 5)], acc)), '', 'an orphan account carries the flow');
 
-  const saved = { ledger: state.ledger, config: state.config };
-  try {
-    Object.assign(state, { ledger: [kotva('2026-01-01', 'L', -5)], config: { accounts: acc } });
-    const html = withView({ lang: 'cs', reanchorDismissed: false }, () => mainBanners());
-    assert.ok(html.indexOf('tot-warn') >= 0 && html.indexOf('tot-warn') < html.indexOf('class="reanchor"'));
-  } finally {
-    Object.assign(state, saved);
-  }
+  const html = withState({
+    ledger: [kotva('2026-01-01', 'L', -5)], config: { accounts: acc }, lang: 'cs', reanchorDismissed: false,
+  }, () => mainBanners());
+  assert.ok(html.indexOf('tot-warn') >= 0 && html.indexOf('tot-warn') < html.indexOf('class="reanchor"'));
 });
 
 test('a new anchor replaces only that account\'s anchors of the same day and goes to the end', () => {
