@@ -77,6 +77,17 @@ export function mainMarkup() {
   return banners + topbar + content;
 }
 
+// Buttons that only change view state: a click sets state[key] to the button's data-<attr> and
+// re-renders.
+function wireViewButtons(main, selector, key, attr) {
+  for (const b of main.querySelectorAll(selector)) {
+    b.onclick = () => {
+      state[key] = b.dataset[attr];
+      renderAll();
+    };
+  }
+}
+
 export function renderMain() {
   const main = document.getElementById('main');
   if (!main) return;
@@ -100,12 +111,7 @@ export function renderMain() {
   const next = main.querySelector('#next');
   if (prev) prev.onclick = () => step(-1);
   if (next) next.onclick = () => step(1);
-  for (const b of main.querySelectorAll('.tabs button')) {
-    b.onclick = () => {
-      state.tab = b.dataset.tab;
-      renderAll();
-    };
-  }
+  wireViewButtons(main, '.tabs button', 'tab', 'tab');
 
   if (ledgerIsEmpty()) {
     const ehAcct = main.querySelector('#ehAcct');
@@ -123,19 +129,9 @@ export function renderMain() {
   if (state.tab === 'year') {
     const cur = main.querySelector('table.year tr.current');
     if (cur) cur.scrollIntoView({ block: 'center' });
-    for (const b of main.querySelectorAll('#liabSel button')) {
-      b.onclick = () => {
-        state.yearLiab = b.dataset.l;
-        renderAll();
-      };
-    }
+    wireViewButtons(main, '#liabSel button', 'yearLiab', 'l');
   } else if (state.tab === 'cat') {
-    for (const b of main.querySelectorAll('#catPeriodSel button')) {
-      b.onclick = () => {
-        state.catPeriod = b.dataset.p;
-        renderAll();
-      };
-    }
+    wireViewButtons(main, '#catPeriodSel button', 'catPeriod', 'p');
   }
   wireTabContent(state.tab, main);
 }
