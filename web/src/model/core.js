@@ -9,8 +9,8 @@ const pad2 = (n) => String(n).padStart(2, '0');
 
 const todayOf = (ctx) => (ctx && ctx.today) || todayISO();
 
-export const monthPrefix = (year, month) => `${year}-${pad2(month + 1)}`;
-export const yearPrefix = (year) => `${year}-`;
+const monthPrefix = (year, month) => `${year}-${pad2(month + 1)}`;
+const yearPrefix = (year) => `${year}-`;
 
 export const NO_CATEGORY = { cs: '(bez kategorie)', en: '(no category)' };
 export const noCategoryKey = (lang) => (lang === 'en' ? NO_CATEGORY.en : NO_CATEGORY.cs);

@@ -294,7 +294,7 @@ export function buildIndex(ledger, config) {
   for (const acc of list) runningSums(acc);
 
   return {
-    objs, cash, loans, assets, loanSet, assetSet, nonFlowSet,
+    cash, loans, assets, loanSet, nonFlowSet,
     inLedger,
     flowCapable: inLedger.filter((x) => !nonFlowSet.has(x)),
     netWorthNames: inLedger.filter((x) => !assetSet.has(x)),
