@@ -13,7 +13,10 @@ export const BINARY = process.env.CASHLARK_BINARY || path.join(root, 'build', 'c
 export const SHOTS = process.env.CASHLARK_SHOTS || path.join(root, 'build', 'screenshots');
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The header line of the ledger file.
+export const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -190,6 +193,37 @@ export class App {
     const up = [{ type: 'keyUp', value: key }, ...modifiers.reverse().map((m) => ({ type: 'keyUp', value: m }))];
     await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions: [...down, ...up] }] });
     await this.cmd('DELETE', '/actions');
+  }
+
+  /** Types `text` into the focused field as keystrokes (replacing a selected text). */
+  async typeKeys(text) {
+    const actions = [...text].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }]);
+    await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
+    await this.cmd('DELETE', '/actions');
+  }
+
+  /** The text of the flash message while it shows, else null. */
+  flashText() {
+    return this.exec('const f = document.getElementById("flash"); return f && f.classList.contains("show") ? f.textContent : null;');
+  }
+
+  /** Waits for a flash equal to `want` (text) or matching it (RegExp); resolves to its text. */
+  waitFlash(want) {
+    return this.waitFor(async () => {
+      const t = await this.flashText();
+      return t !== null && (want instanceof RegExp ? want.test(t) : t === want) ? t : null;
+    }, { message: `flash ${want}` });
+  }
+
+  /** Waits until the sidebar shows its account tiles. */
+  waitSidebar({ timeout } = {}) {
+    return this.waitFor(() => this.exec('return !!document.querySelector("#side .acct")'), { message: 'sidebar', timeout });
+  }
+
+  /** Clicks the sidebar tile of `acct` and waits for its balance dialog. */
+  async openBalance(acct) {
+    await this.click(`#side .acct[data-acct="${acct}"]`);
+    await this.waitFor(() => this.exec('return !!document.getElementById("f_val")'), { message: 'balance dialog' });
   }
 
   alertText() { return this.cmd('GET', '/alert/text'); }

@@ -22,7 +22,7 @@ before(async () => {
     'Dropbox/Trovanek/cashlark.csv': CSV,
     'Dropbox/Trovanek/cashlark-config.json': CONFIG,
   }));
-  await app.waitFor(() => app.exec('return document.querySelectorAll("#side .acct").length > 0'), { message: 'sidebar', timeout: 20000 });
+  await app.waitSidebar({ timeout: 20000 });
 });
 after(async () => { await app?.close(); });
 
@@ -50,8 +50,7 @@ test('the sidebar of a ten-year ledger shows what the model computes from the fi
 
 test('a balance entered on the large ledger is appended as one row', async () => {
   const acct = ledger.find((r) => r.typ === 'kotva').ucet;
-  await app.click(`#side .acct[data-acct="${acct}"]`);
-  await app.waitFor(() => app.exec('return !!document.getElementById("f_val")'), { message: 'balance dialog' });
+  await app.openBalance(acct);
   await app.type('#f_val', '\uE009a\uE009123456');
   await app.keys(KEY.ENTER);
   const saved = await app.waitFor(async () => {

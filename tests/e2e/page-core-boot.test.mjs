@@ -8,9 +8,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir, rm } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, makeHome, writeFiles, dataDir } from './harness.mjs';
+import { startApp, makeHome, writeFiles, dataDir, HEADER } from './harness.mjs';
 
-const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
 const row = (datum, typ, ucet, kategorie, popis, castka, interni = 0, plan = 0, protiucet = '', link = '') =>
   ({ datum, typ, ucet, kategorie, popis, castka, interni, plan, protiucet, link });
 

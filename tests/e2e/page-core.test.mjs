@@ -8,10 +8,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { rm, readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, makeHome, writeFiles, dataDir, isoOffset, KEY } from './harness.mjs';
+import { startApp, makeHome, writeFiles, dataDir, isoOffset, KEY, HEADER, sleep } from './harness.mjs';
 
 const DATA = path.join('Dropbox', 'Trovanek');
-const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
 const LEDGER = [
   HEADER,
   `${isoOffset(-3)},kotva,Partners běžný,,,48250.00,0,0,,`,
@@ -77,7 +76,6 @@ let app;
 before(async () => { app = await startApp(await makeHome()); });
 after(async () => { await app?.close(); });
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const T = 'window.__cashlarkTest';
 
 // Lays out the documents (ledger text or none, configuration text or none) and restarts on them.
@@ -92,11 +90,8 @@ async function restartWith({ ledger = null, config = null } = {}) {
   await app.waitFor(() => app.exec('return !!document.querySelector("#main .topbar");'), { message: 'first render' });
 }
 
-async function flashText() {
-  return app.waitFor(() => app.exec(
-    'const f = document.getElementById("flash"); return f && f.classList.contains("show") ? f.textContent : "";'),
-  { message: 'a flash' });
-}
+// Waits for a flash and returns its text.
+const flashText = () => app.waitFor(() => app.flashText(), { message: 'a flash' });
 
 // Clears the flash element so the next message is known to be new.
 const resetFlash = () => app.exec('document.getElementById("flash")?.remove(); return true;');

@@ -4,9 +4,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir, readFile, rm, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, makeHome, dataDir, readData, isoOffset, KEY } from './harness.mjs';
+import { startApp, makeHome, dataDir, readData, isoOffset, KEY, HEADER, sleep } from './harness.mjs';
 
-const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
 const today = isoOffset(0);
 const compact = today.replace(/-/g, '');
 // Written exactly as the program writes it, so "back to before" can be compared byte for byte.
@@ -26,12 +25,10 @@ before(async () => {
     'Dropbox/Trovanek/cashlark-config.json': CONFIG,
   }));
   ledgerFile = path.join(dataDir(app.home), 'cashlark.csv');
-  await sidebarReady();
+  await app.waitSidebar();
 });
 after(async () => { await app?.close(); });
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const sidebarReady = () => app.waitFor(() => app.exec('return !!document.querySelector("#side .acct")'), { message: 'sidebar' });
 const fileText = () => readData(app.home, 'cashlark.csv');
 const local = (key) => app.exec('return localStorage.getItem(arguments[0]);', key);
 const backups = async () => {
@@ -42,20 +39,12 @@ const backups = async () => {
     throw e;
   }
 };
-const flashText = () => app.exec('const f = document.getElementById("flash"); return f && f.classList.contains("show") ? f.textContent : null;');
-const waitFlash = (want) => app.waitFor(async () => {
-  const t = await flashText();
-  return t !== null && (want instanceof RegExp ? want.test(t) : t === want) ? t : null;
-}, { message: `flash ${want}` });
 const tileValue = (acct) => app.exec('const e = document.querySelector(`#side .acct[data-acct="${arguments[0]}"] .vl`); return e ? e.textContent : null;', acct);
 
 // The user's change: a tile, the balance typed over the selected estimate, Enter.
 async function setBalance(acct, text) {
-  await app.click(`.acct[data-acct="${acct}"]`);
-  await app.waitFor(() => app.exec('return !!document.getElementById("f_val")'), { message: 'balance dialog' });
-  const actions = [...text].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }]);
-  await app.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
-  await app.cmd('DELETE', '/actions');
+  await app.openBalance(acct);
+  await app.typeKeys(text);
   await app.keys(KEY.ENTER);
   await app.waitFor(async () => (await app.exec('return document.getElementById("modalRoot").children.length')) === 0,
     { message: 'dialog closed' });
@@ -89,18 +78,18 @@ test('a change is written to the file and the mirror and makes one backup that d
 
 test('Ctrl+Z and the ↶ button undo one change each, in the file too', async () => {
   await app.keys('z', [KEY.CONTROL]);
-  await waitFlash('Vráceno.');
+  await app.waitFlash('Vráceno.');
   await waitFile(afterFirst, 'file after Ctrl+Z');
   assert.equal(await tileValue('Spoření'), '50 Kč');
 
   await app.click('#btnUndo');
   await waitFile(LEDGER, 'file after ↶');
-  await waitFlash('Vráceno.');
+  await app.waitFlash('Vráceno.');
   assert.equal(await tileValue('Běžný'), '1\u00a0000 Kč');
   assert.equal(await local('cashlark_csv'), LEDGER);
 
   await app.click('#btnUndo');
-  await waitFlash('Není co vrátit.');
+  await app.waitFlash('Není co vrátit.');
 });
 
 test('a failed save is reported once, and the mirror wins at the next start', async () => {
@@ -110,23 +99,23 @@ test('a failed save is reported once, and the mirror wins at the next start', as
   await writeFile(path.join(ledgerFile, 'blocker'), 'x');
 
   await setBalance('Běžný', '777');
-  const failed = await waitFlash(/^Uložení selhalo: /);
+  const failed = await app.waitFlash(/^Uložení selhalo: /);
   assert.ok(failed.length > 'Uložení selhalo: '.length, `host message included: ${failed}`);
   const expected = LEDGER + anchor('Běžný', '777.00') + '\n' + anchor('Spoření', '55.00') + '\n';
 
   await setBalance('Spoření', '55');
-  await waitFlash('Stav nastaven. Oproti odhadu o 5 Kč.');
+  await app.waitFlash('Stav nastaven. Oproti odhadu o 5 Kč.');
   await app.waitFor(async () => (await local('cashlark_csv')) === expected, { message: 'mirror holds both changes' });
   await sleep(400);
-  assert.equal(await flashText(), 'Stav nastaven. Oproti odhadu o 5 Kč.', 'the failure is not repeated');
+  assert.equal(await app.flashText(), 'Stav nastaven. Oproti odhadu o 5 Kč.', 'the failure is not repeated');
   assert.notEqual(await local('cashlark_unsaved'), null, 'marked as not in the file');
 
   // An older file is back in place when the program starts again.
   await rm(ledgerFile, { recursive: true });
   await writeFile(ledgerFile, LEDGER);
   await app.restart();
-  await sidebarReady();
-  const restored = await waitFlash(/^Obnoveno z lokální zálohy \(poslední změny nebyly uloženy do souboru\)\. Původní soubor je uložen jako .*\.csv\.txt\.$/);
+  await app.waitSidebar();
+  const restored = await app.waitFlash(/^Obnoveno z lokální zálohy \(poslední změny nebyly uloženy do souboru\)\. Původní soubor je uložen jako .*\.csv\.txt\.$/);
   const keptPath = restored.match(/uložen jako (.*)\.$/)[1];
   assert.equal(await readFile(keptPath, 'utf8'), LEDGER, 'the file the mirror replaces is kept');
   assert.equal(await tileValue('Běžný'), '777 Kč');

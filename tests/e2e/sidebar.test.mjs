@@ -3,11 +3,10 @@
 // minus sign U+2212.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, makeHome, writeFiles, readData, isoOffset, KEY } from './harness.mjs';
+import { startApp, makeHome, writeFiles, readData, isoOffset, KEY, HEADER } from './harness.mjs';
 
 const NB = '\u00a0';
 const MINUS = '\u2212';
-const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
 const MONTHS_CS = ['Leden', 'Únor', 'Březen', 'Duben', 'Květen', 'Červen',
   'Červenec', 'Srpen', 'Září', 'Říjen', 'Listopad', 'Prosinec'];
 
@@ -43,11 +42,9 @@ before(async () => {
     'Dropbox/Trovanek/cashlark.csv': LEDGER,
     'Dropbox/Trovanek/cashlark-config.json': config,
   }));
-  await sidebarReady();
+  await app.waitSidebar();
 });
 after(async () => { await app?.close(); });
-
-const sidebarReady = () => app.waitFor(() => app.exec('return !!document.querySelector("#side .acct")'), { message: 'sidebar' });
 
 // What the sidebar shows, read from the rendered page.
 const readSide = () => app.exec(`
@@ -67,18 +64,9 @@ const readSide = () => app.exec(`
     upc: [...side.querySelectorAll('.upc')].map((e) => [t(e.querySelector('.ud')), t(e.querySelector('.up-p')), e.querySelector('.up-a').className, t(e.querySelector('.up-a'))]),
   };`);
 
-const flashText = () => app.exec('const f = document.getElementById("flash"); return f && f.classList.contains("show") ? f.textContent : null;');
-const waitFlash = (text) => app.waitFor(async () => (await flashText()) === text, { message: `flash "${text}"` });
 const bannerText = () => app.exec('const b = document.querySelector("#main .reanchor .ra-txt"); return b ? b.textContent : null;');
 const anchorsToday = async (acct) => (await readData(app.home, 'cashlark.csv')).split('\n')
   .filter((l) => l.startsWith(`${today},kotva,${acct},`));
-
-// Types into the focused field as keystrokes, replacing a selected text.
-async function typeKeys(text) {
-  const actions = [...text].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }]);
-  await app.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'kbd', actions }] });
-  await app.cmd('DELETE', '/actions');
-}
 
 // The focused field and whether its whole text is selected.
 const focused = () => app.exec(`const a = document.activeElement;
@@ -138,7 +126,7 @@ test('the reminder banner shows the age of the latest anchor; ✕ hides it on ev
 
 test('the all-accounts dialog writes one anchor per filled field and reports the count', async () => {
   await app.restart(); // closing the banner lasts for one run of the program only
-  await sidebarReady();
+  await app.waitSidebar();
   assert.match(await bannerText(), /před 10 dní/);
   await app.click('#raBtn');
   await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .modal.wide")'));
@@ -163,7 +151,7 @@ test('the all-accounts dialog writes one anchor per filled field and reports the
   await app.cmd('POST', `/element/${sporeni}/value`, { text: '5 000,50' });
   await app.keys(KEY.ENTER);
 
-  await waitFlash('Uloženo 3 stavů k dnešku.');
+  await app.waitFlash('Uloženo 3 stavů k dnešku.');
   await app.waitFor(async () => (await anchorsToday('Spoření')).length === 1, { message: 'anchors written' });
   const file = await readData(app.home, 'cashlark.csv');
   const todays = file.split('\n').filter((l) => l.startsWith(`${today},kotva,`));
@@ -183,17 +171,16 @@ test('the all-accounts dialog writes one anchor per filled field and reports the
 });
 
 test('a tile opens its balance; typing and Enter writes one anchor for today and flashes the difference', async () => {
-  await app.click('.acct[data-acct="Běžný"]');
-  await app.waitFor(() => app.exec('return !!document.getElementById("f_val")'));
+  await app.openBalance('Běžný');
   assert.equal(await app.text('#modalRoot h3'), 'Stav účtu — Běžný');
   assert.equal(await app.text('#modalRoot label'), 'Aktuální stav');
   const f = await focused();
   assert.deepEqual([f.id, f.value, f.all], ['f_val', '1235', true]);
-  await typeKeys('1000');
+  await app.typeKeys('1000');
   await app.keys(KEY.ENTER);
 
   // 1000 against an estimate of 1235 (today's anchor from the previous dialog): one anchor replaces it
-  await waitFlash(`Stav nastaven. Oproti odhadu o ${MINUS}235 Kč.`);
+  await app.waitFlash(`Stav nastaven. Oproti odhadu o ${MINUS}235 Kč.`);
   await app.waitFor(async () => (await anchorsToday('Běžný'))[0]?.includes(',1000.00,'), { message: 'anchor written' });
   assert.deepEqual(await anchorsToday('Běžný'), [`${today},kotva,Běžný,,stav účtu,1000.00,0,0,,`]);
   const lines = (await readData(app.home, 'cashlark.csv')).trimEnd().split('\n');
@@ -203,14 +190,13 @@ test('a tile opens its balance; typing and Enter writes one anchor for today and
 });
 
 test('a loan typed as a positive debt is stored negative', async () => {
-  await app.click('.acct[data-acct="Hypotéka"]');
-  await app.waitFor(() => app.exec('return !!document.getElementById("f_val")'));
+  await app.openBalance('Hypotéka');
   assert.equal(await app.text('#modalRoot label'), 'Aktuální dluh');
   assert.match(await app.text('#modalRoot .hint'), /Úvěr: zadej dluh kladně, mínus se doplní automaticky\.$/);
   assert.equal((await focused()).value, '250000');
-  await typeKeys('240000');
+  await app.typeKeys('240000');
   await app.click('#save');
-  await waitFlash(`Stav nastaven. Oproti odhadu o 10${NB}000 Kč.`);
+  await app.waitFlash(`Stav nastaven. Oproti odhadu o 10${NB}000 Kč.`);
   await app.waitFor(async () => (await anchorsToday('Hypotéka'))[0]?.includes(',-240000.00,'), { message: 'loan anchor' });
   assert.deepEqual(await anchorsToday('Hypotéka'), [`${today},kotva,Hypotéka,,stav účtu,-240000.00,0,0,,`]);
   const tile = (await readSide()).tiles.find((t) => t.acct === 'Hypotéka');
