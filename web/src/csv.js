@@ -68,12 +68,33 @@ function count(s, ch) {
   return n;
 }
 
-// An amount typed by the user: white space removed, the first comma read as a decimal point, the
-// leading number taken. NaN when there is none or it is not finite ("1e400"), so callers can
-// refuse it instead of storing Infinity.
+// An amount typed by the user, read with the separator rules of the stored numbers: white space
+// removed, U+2212 is a minus, whichever of "," and "." comes last is the decimal separator when
+// both occur, a separator repeated on its own groups thousands, a single one is the decimal
+// separator. The leading number is taken and a trailing rest ignored ("12abc" → 12), but an
+// exponent is not a rest to ignore: "1e3" is no number at all. NaN when nothing can be read.
 export function parseAmount(text) {
-  const n = parseFloat(String(text ?? '').replace(/\s+/g, '').replace(',', '.'));
-  return Number.isFinite(n) ? n : NaN;
+  const s = String(text ?? '').replace(/\s+/g, '').replace(/\u2212/g, '-');
+  const lead = /^[+-]?[\d.,]*/.exec(s)[0];
+  if (/^[eE][+-]?\d/.test(s.slice(lead.length))) return NaN;
+  const neg = lead[0] === '-';
+  let body = lead.replace(/^[+-]/, '');
+  const commas = count(body, ','), dots = count(body, '.');
+  if (commas && dots) {
+    if (body.lastIndexOf(',') > body.lastIndexOf('.')) body = body.replace(/\./g, '').replace(',', '.');
+    else body = body.replace(/,/g, '');
+  } else if (commas > 1) {
+    body = body.replace(/,/g, '');
+  } else if (dots > 1) {
+    body = body.replace(/\./g, '');
+  } else if (commas) {
+    body = body.replace(',', '.');
+  }
+  const m = /^(?:\d+(?:\.\d*)?|\.\d+)/.exec(body);
+  if (!m) return NaN;
+  const n = Number(m[0]);
+  if (!Number.isFinite(n)) return NaN;
+  return neg ? -n : n;
 }
 
 // Date field → zero-padded ISO date, or null. Accepts Y-M-D and D.M.YYYY (spaces allowed after

@@ -67,13 +67,24 @@ test('parseAmount', async (t) => {
   const cases = [
     ['1200', 1200],
     [' 1 200,5 ', 1200.5],
-    ['12,5,3', 12.5],            // only the first comma is a decimal point
+    ['1\u00a0200,50', 1200.5],   // no-break space from a pasted, formatted amount
+    ['1.234,50', 1234.5],         // the later separator is the decimal one
+    ['1,234.50', 1234.5],
+    ['1.234.567', 1234567],       // a repeated separator groups thousands
+    ['12,5,3', 1253],
+    ['1.200', 1.2],               // a single separator is the decimal one
     ['-300', -300],
+    ['\u2212300', -300],
+    ['+42', 42],
     ['12abc', 12],
     ['0', 0],
+    [',5', 0.5],
     ['', NaN],
+    ['-', NaN],
     ['abc', NaN],
-    ['1e400', NaN],              // not finite
+    ['1e3', NaN],                 // no exponent
+    ['2E-2', NaN],
+    ['1e400', NaN],
     ['-1e400', NaN],
     ['Infinity', NaN],
   ];

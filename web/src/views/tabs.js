@@ -1,18 +1,32 @@
-// Content of the four tabs below the top bar, and the month strip inside the top bar.
-//
-// NOT BUILT YET: the Month (calendar, expense panel, item list, month strip), Year (table and
-// chart), Categories and Accounts views arrive with their own work. Until then each tab renders an
-// empty content area; the shell around them (month bar, tabs, welcome panel) is complete.
+// Content of the four tabs below the top bar, and the month strip inside the top bar. Each tab
+// lives in a module of its own; this one only dispatches to them.
+
+import { monthStrip as stripOf, renderMonth, wireMonth } from './month.js';
+import { renderYear, wireYear } from './year.js';
+import { renderCat, wireCat } from './categories.js';
+import { renderAccounts, wireAccounts } from './accounts.js';
 
 // Markup of the month strip that follows the month bar in the Month tab (non-empty ledger only).
 export function monthStrip() {
-  return '';
+  return stripOf();
 }
 
 // Markup of the open tab's content for a non-empty ledger (and of the Accounts tab always).
-export function tabContent(_tab) {
-  return '';
+export function tabContent(tab) {
+  switch (tab) {
+    case 'year': return renderYear();
+    case 'cat': return renderCat();
+    case 'acct': return renderAccounts();
+    default: return renderMonth();
+  }
 }
 
 // Wires the freshly rendered content of the open tab.
-export function wireTabContent(_tab, _main) {}
+export function wireTabContent(tab, main) {
+  switch (tab) {
+    case 'year': wireYear(main); break;
+    case 'cat': wireCat(main); break;
+    case 'acct': wireAccounts(main); break;
+    default: wireMonth(main);
+  }
+}
