@@ -1,0 +1,13 @@
+// Start-up: profiles, then configuration, then the ledger (which ends with the first render).
+
+import { detectBridge } from './env.js';
+import { loadProfilesMeta } from './profiles.js';
+import { loadConfig } from './config.js';
+import { loadData } from './ledger.js';
+
+export async function boot() {
+  detectBridge();
+  await loadProfilesMeta();
+  await loadConfig();
+  await loadData();
+}

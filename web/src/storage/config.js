@@ -1,0 +1,51 @@
+// Reading and saving the active profile's configuration: through the host when there is a
+// bridge, with a copy in local storage that stands in when the host cannot answer.
+
+import { state, touch } from '../state.js';
+import { readConfig, writeConfig, parseObject, profArg, lsKey } from '../documents.js';
+import { env, ui, hasBridge, invoke, warn, getLocal, setLocal } from './env.js';
+import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, addNote } from './backups.js';
+import { LS_CONFIG } from './keys.js';
+
+export async function loadConfig() {
+  const localKey = lsKey(LS_CONFIG);
+  let text = '';
+  forgetKeep('config');
+  if (hasBridge()) {
+    try {
+      text = (await invoke('load_config', profArg())) ?? '';
+      if (text.trim() !== '' && !parseObject(text)) {
+        const k = startKeep('config', text);
+        if (await k.promise) addNote(keptNote('config', k.path));
+      }
+    } catch (e) {
+      warn('load_config', e);
+      text = getLocal(localKey) ?? '';
+    }
+  } else {
+    text = getLocal(localKey) ?? '';
+  }
+  state.config = readConfig(text);
+  state.currency = state.config.currency;
+  state.lang = state.config.lang;
+  ui.applyLang();
+  touch();
+  return state.config;
+}
+
+export async function saveConfig() {
+  const text = writeConfig(state.config, env.now());
+  touch();
+  setLocal(lsKey(LS_CONFIG), text);
+  if (!hasBridge()) return;
+  const args = { content: text, ...profArg() };
+  if (hasKeep('config')) {
+    const refused = await ensureKept('config');
+    if (refused !== null) { warn('save_config', refused); return; }
+  }
+  try {
+    await invoke('save_config', args);
+  } catch (e) {
+    warn('save_config', e);
+  }
+}

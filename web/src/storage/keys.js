@@ -1,0 +1,8 @@
+// Local-storage base keys; lsKey (documents.js) makes them per profile.
+
+export const LS_CSV = 'cashlark_csv';
+export const LS_CONFIG = 'cashlark_config';
+export const LS_LAST_BACKUP = 'cashlark_last_backup';
+// Set while the mirror may hold changes that the ledger file does not (a save not yet confirmed
+// or failed); cleared by a confirmed save of the mirror's text.
+export const LS_UNSAVED = 'cashlark_unsaved';

@@ -1,0 +1,135 @@
+// Reading and saving the active profile's ledger: the host's file first, the recovery mirror in
+// local storage when the file is unreachable, empty or behind the mirror; every ledger change
+// ends in persist.
+
+import { state, touch } from '../state.js';
+import { parseCSV, serializeCSV } from '../csv.js';
+import { profArg, lsKey } from '../documents.js';
+import { L } from '../i18n.js';
+import {
+  env, ui, hasBridge, invoke, warn, errText, getLocal, setLocal, removeLocal, downloadFallback, onEnvReset,
+} from './env.js';
+import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup } from './backups.js';
+import { LS_CSV, LS_UNSAVED } from './keys.js';
+
+const FLASH_DELAY = 400;
+
+let failing = false; // inside a run of failed ledger saves (the user was told once)
+
+onEnvReset(() => { failing = false; });
+
+export async function loadData() {
+  const mirrorKey = lsKey(LS_CSV);
+  const unsavedKey = lsKey(LS_UNSAVED);
+  let text = '';
+  let fromHost = false;
+  forgetKeep('data');
+  failing = false;
+  try {
+    if (hasBridge()) {
+      text = (await invoke('load_data', profArg())) ?? '';
+      fromHost = true;
+    } else {
+      text = await env.fetchText(`cashlark.csv?${env.now().getTime()}`);
+    }
+  } catch (e) {
+    warn('load_data', e);
+    text = getLocal(mirrorKey) ?? '';
+  }
+
+  let rows = parseCSV(text);
+  const msgs = [];
+  // Lines this load could not read would vanish at the next save: keep the text first.
+  let keep = fromHost && rows.skipped > 0 ? startKeep('data', text) : null;
+
+  const mirror = getLocal(mirrorKey);
+  if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
+    // The last changes never reached the file: the mirror wins, and the next save writes it.
+    // The file may have changed meanwhile (a synchronised copy from another machine), so its
+    // text is kept before that save replaces it.
+    if (!keep && text.trim() !== '') keep = startKeep('data', text);
+    rows = parseCSV(mirror);
+    msgs.push(L('Obnoveno z lokální zálohy (poslední změny nebyly uloženy do souboru).',
+      'Restored from local backup (the last changes had not been saved to the file).'));
+  } else {
+    if (fromHost && mirror === text) removeLocal(unsavedKey);
+    if (!rows.length && mirror) {
+      const m = parseCSV(mirror);
+      if (m.length) {
+        rows = m;
+        msgs.push(L('Obnoveno z lokální zálohy (soubor byl prázdný).',
+          'Restored from local backup (the file was empty).'));
+      }
+    }
+  }
+  if (rows.skipped) {
+    msgs.push(L(`Přeskočeno ${rows.skipped} řádků s nečitelným datem.`,
+      `Skipped ${rows.skipped} rows with an unreadable date.`));
+  }
+
+  state.ledger = Array.from(rows);
+  touch();
+  ui.renderAll();
+
+  const extra = takeNotes();
+  if (keep || msgs.length || extra.length) {
+    env.setTimeout(async () => {
+      if (keep && (await keep.promise)) {
+        extra.unshift(keptNote('data', keep.path));
+      }
+      const last = msgs.length ? msgs.pop() : '';
+      for (const m of msgs) ui.flash(m);
+      const full = [last, ...extra].filter(Boolean).join(' ');
+      if (full) ui.flash(full);
+    }, FLASH_DELAY);
+  }
+  return state.ledger;
+}
+
+// The mirror now holds changes the file does not: mark it, so the next load prefers it.
+function saveFailed(err, unsavedKey) {
+  warn('save failed', err);
+  setLocal(unsavedKey, '1');
+  if (!failing) {
+    failing = true;
+    ui.flash(L(`Uložení selhalo: ${errText(err)}`, `Save failed: ${errText(err)}`));
+  }
+}
+
+// Writes the ledger: mirror first, then the host. Not awaited by its callers; resolves to true
+// when the host confirmed the save.
+export async function saveData() {
+  touch();
+  const text = serializeCSV(state.ledger);
+  const mirrorKey = lsKey(LS_CSV);
+  const unsavedKey = lsKey(LS_UNSAVED);
+  setLocal(mirrorKey, text);
+  if (!hasBridge()) {
+    downloadFallback(text);
+    return false;
+  }
+  const args = { content: text, ...profArg() };
+  if (hasKeep('data')) {
+    const refused = await ensureKept('data');
+    if (refused !== null) { saveFailed(refused, unsavedKey); return false; }
+  }
+  try {
+    await invoke('save_data', args);
+  } catch (e) {
+    saveFailed(e, unsavedKey);
+    return false;
+  }
+  failing = false;
+  // A later save may still be on its way; only the save of the mirror's own text clears the mark.
+  const mirror = getLocal(mirrorKey);
+  if (mirror === null || mirror === text) removeLocal(unsavedKey);
+  maybeDailyBackup();
+  return true;
+}
+
+// The end of every ledger change: save (the mirror is written synchronously), then render.
+export function persist() {
+  const saved = saveData();
+  ui.renderAll();
+  return saved;
+}
