@@ -589,6 +589,37 @@ test('undo never crosses profiles', async (t) => {
   });
 });
 
+test('no change, undo or save is taken before boot has read the ledger', async () => {
+  const host = fakeHost({ 'data:default': csvOf('from file') });
+  // The ledger answer waits until the test lets it go, like a slow disk at start-up.
+  let release;
+  const gate = new Promise((r) => { release = r; });
+  const invoke = host.core.invoke;
+  host.core.invoke = async (name, args) => {
+    if (name === 'load_data') await gate;
+    return invoke(name, args);
+  };
+  setup({ host });
+  const booting = boot();
+  await settle();
+
+  assert.equal(pushUndo(), false);
+  assert.equal(await persist(), false);
+  assert.equal(undo(), false);
+  assert.equal(renders, 0);
+  assert.ok(!host.names().includes('save_data'));
+
+  release();
+  await booting;
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['from file']);
+  assert.equal(pushUndo(), true);
+  state.ledger.push(row('added'));
+  await persist();
+  assert.equal(host.docs['data:default'], csvOf('from file', 'added'));
+  assert.equal(undo(), true);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['from file']);
+});
+
 test('loads and saves advance the revision', async () => {
   setup({ host: fakeHost({ 'data:default': csvOf('a') }) });
   const steps = [loadConfig, loadData, saveData, saveConfig, () => { pushUndo(); return undo(); }];

@@ -3,9 +3,10 @@
 import { detectBridge } from './env.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
-import { loadData } from './ledger.js';
+import { loadData, awaitLedger } from './ledger.js';
 
 export async function boot() {
+  awaitLedger();
   detectBridge();
   await loadProfilesMeta();
   await loadConfig();

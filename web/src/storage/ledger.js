@@ -15,8 +15,21 @@ import { LS_CSV, LS_UNSAVED } from './keys.js';
 const FLASH_DELAY = 400;
 
 let failing = false; // inside a run of failed ledger saves (the user was told once)
+// From the start of boot until its ledger has been read: a change accepted now would be saved over
+// the file's rows, so none is (no undo step, no persist, no undo).
+let awaitingLedger = false;
 
-onEnvReset(() => { failing = false; });
+onEnvReset(() => {
+  failing = false;
+  awaitingLedger = false;
+});
+
+// Start-up calls this before it loads anything; loadData lifts it once the rows are in place.
+export function awaitLedger() {
+  awaitingLedger = true;
+}
+
+export const ledgerReady = () => !awaitingLedger;
 
 export async function loadData() {
   const mirrorKey = lsKey(LS_CSV);
@@ -68,6 +81,7 @@ export async function loadData() {
   }
 
   state.ledger = Array.from(rows);
+  awaitingLedger = false;
   touch();
   ui.renderAll();
 
@@ -129,6 +143,7 @@ export async function saveData() {
 
 // The end of every ledger change: save (the mirror is written synchronously), then render.
 export function persist() {
+  if (awaitingLedger) return Promise.resolve(false);
   const saved = saveData();
   ui.renderAll();
   return saved;

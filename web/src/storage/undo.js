@@ -3,7 +3,7 @@
 import { state } from '../state.js';
 import { L } from '../i18n.js';
 import { ui, onEnvReset } from './env.js';
-import { persist } from './ledger.js';
+import { persist, ledgerReady } from './ledger.js';
 
 export const UNDO_LIMIT = 50;
 
@@ -11,12 +11,17 @@ let undoStack = [];
 
 onEnvReset(() => { undoStack = []; });
 
+// The first step of every ledger change; false (and nothing recorded) when no change may be made
+// yet, and the caller then changes nothing.
 export function pushUndo() {
+  if (!ledgerReady()) return false;
   undoStack.push(JSON.stringify(state.ledger));
   if (undoStack.length > UNDO_LIMIT) undoStack.shift();
+  return true;
 }
 
 export function undo() {
+  if (!ledgerReady()) return false;
   if (!undoStack.length) {
     ui.flash(L('Není co vrátit.', 'Nothing to undo.'));
     return false;
