@@ -34,8 +34,11 @@ test-page:
 test-e2e:
 	$(XVFB) node --test --test-concurrency=1 tests/e2e/
 
-bench: setup
+# The model alone, then the real program next to the engine's floor (start-up, memory, interactions).
+# BENCH_ARGS=--quick for fewer runs; see tests/bench/engine.bench.mjs for the other options.
+bench: build
 	node web/bench/model.bench.mjs
+	node tests/bench/engine.bench.mjs $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)

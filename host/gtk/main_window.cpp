@@ -2,34 +2,21 @@
 
 #include "app_info.hpp"
 #include "automation.hpp"
+#include "engine_settings.hpp"
 #include "navigation_lock.hpp"
 #include "web_context.hpp"
 
 namespace cashlark {
-
-namespace {
-
-WebKitSettings* page_settings() {
-  return webkit_settings_new_with_settings("enable-javascript", TRUE,
-                                           "javascript-can-open-windows-automatically", FALSE,
-                                           "enable-developer-extras", FALSE, nullptr);
-}
-
-}  // namespace
 
 MainWindow::MainWindow(bool automation)
     : context_(create_web_context(automation)),
       content_manager_(webkit_user_content_manager_new()),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_widget_set_name(window_, "main");
-  gtk_window_set_title(window, kProductName);
-  gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
-  gtk_window_set_decorated(window, FALSE);
-  gtk_window_set_resizable(window, TRUE);
+  apply_window_settings(window);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  WebKitSettings* settings = page_settings();
+  WebKitSettings* settings = new_page_settings();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                        "user-content-manager", content_manager_.get(), "settings",
                                        settings, "is-controlled-by-automation", automation, nullptr));

@@ -1,0 +1,23 @@
+// The window, web view and web context settings the program runs with. The benchmark's floor
+// program (tests/bench/floor.cpp) builds its window from the same functions, so that it always
+// measures the engine exactly as configured here.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "gobject_ptr.hpp"
+
+namespace cashlark {
+
+// A new settings object for the page's web view (the caller owns the reference).
+WebKitSettings* new_page_settings();
+
+// A web context whose website data (local storage) persists under the XDG data home, and whose
+// cache lives under the XDG cache home, both in a folder named after the application.
+GObjectPtr<WebKitWebContext> new_persistent_web_context();
+
+// Title, size and frame of the one window.
+void apply_window_settings(GtkWindow* window);
+
+}  // namespace cashlark

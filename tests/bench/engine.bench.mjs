@@ -1,0 +1,372 @@
+// The real-engine benchmark: what a user feels of Cashlark in WebKitGTK, next to the engine's floor.
+//
+// Start-up: Cashlark (on a generated ten-year ledger) and the floor program (cashlark-floor: the
+// same window and web view settings, a trivial page) are started alternately under one private
+// Xvfb, after one unmeasured start of each. Per start:
+//   first script       spawn → the page's first script reaches the host: the host opening the
+//                      profile list (Cashlark) or the floor's marker file, both made named pipes
+//                      here, so the open itself is the signal and nothing is traced;
+//   visually complete  spawn → the last change of the screen (Xvfb keeps its framebuffer in a file,
+//                      read every POLL_MS until the screen has been still for QUIET_MS);
+//   memory             the PSS of the process tree (host, web and network process) at that moment.
+// Interactions: Cashlark under WebDriver on the same ledger, each interaction of interactions.mjs
+// timed inside the page from its input event to the second animation frame after it, minus the
+// same figure for an input that does nothing (two idle frames).
+//
+// Usage: node tests/bench/engine.bench.mjs [--quick] [--startup | --ui] [--only name,...] [--rows N]
+//                                           [--verbose]
+//   --quick   3 starts of each and 3 repetitions (default 7), the interactions on one ledger only
+//   --rows N  the ledger size (default 20000; without --quick the interactions also run on 100000)
+//   --verbose every start's figures and screen changes
+// Needs build/cashlark and build/cashlark-floor (make build).
+import { spawn, execFileSync } from 'node:child_process';
+import { closeSync, fstatSync, openSync, readSync, readdirSync, readFileSync, statSync, unlinkSync, constants } from 'node:fs';
+import { mkdtemp, open, rm, stat } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { generateLedger } from '../../web/src/model/generate.js';
+import { serializeCSV } from '../../web/src/csv.js';
+import { writeConfig } from '../../web/src/documents.js';
+import { todayISO } from '../../web/src/dates.js';
+import { INTERACTIONS } from './interactions.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const CASHLARK = path.join(root, 'build', 'cashlark');
+const FLOOR = path.join(root, 'build', 'cashlark-floor');
+const POLL_MS = 20;
+const QUIET_MS = 2500;
+const START_LIMIT_MS = 30000;
+
+const args = process.argv.slice(2);
+const flag = (name) => args.includes(name);
+const option = (name) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : undefined;
+};
+const quick = flag('--quick');
+const verbose = flag('--verbose');
+const RUNS = quick ? 3 : 7;
+const only = option('--only')?.split(',');
+const rows = Number(option('--rows') || 20000);
+const uiRows = quick || option('--rows') ? [rows] : [rows, 100000];
+const doStartup = !flag('--ui');
+const doUi = !flag('--startup');
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+const ms = (x) => `${x < 100 ? x.toFixed(1) : Math.round(x)}ms`;
+const mib = (kib) => `${Math.round(kib / 1024)}MiB`;
+
+// ---------------------------------------------------------------------------------------------
+// A private X server whose framebuffer is a file
+
+async function startXvfb() {
+  const fbdir = await mkdtemp(path.join(tmpdir(), 'cashlark-bench-fb-'));
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-fbdir', fbdir, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited (${code})`)));
+  });
+  return {
+    display,
+    screen: new Screen(path.join(fbdir, 'Xvfb_screen0')),
+    async stop() {
+      xvfb.kill('SIGTERM');
+      await new Promise((r) => (xvfb.exitCode !== null ? r() : xvfb.once('exit', r)));
+      await rm(fbdir, { recursive: true, force: true });
+    },
+  };
+}
+
+// Compares the whole framebuffer with its previous reading.
+class Screen {
+  constructor(file) {
+    this.fd = openSync(file, 'r');
+    const size = fstatSync(this.fd).size;
+    this.now = Buffer.alloc(size);
+    this.before = Buffer.alloc(size);
+    this.changed();
+  }
+
+  changed() {
+    [this.now, this.before] = [this.before, this.now];
+    readSync(this.fd, this.now, 0, this.now.length, 0);
+    return !this.now.equals(this.before);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processes
+
+function children() {
+  const map = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!map.has(ppid)) map.set(ppid, []);
+      map.get(ppid).push(Number(name));
+    } catch { /* gone meanwhile */ }
+  }
+  return map;
+}
+
+function tree(pid) {
+  const map = children();
+  const out = [];
+  const todo = [pid];
+  while (todo.length) {
+    const p = todo.pop();
+    out.push(p);
+    todo.push(...(map.get(p) || []));
+  }
+  return out;
+}
+
+function pssKiB(pids) {
+  let sum = 0;
+  for (const p of pids) {
+    try {
+      const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'));
+      if (m) sum += Number(m[1]);
+    } catch { /* gone or not ours */ }
+  }
+  return sum;
+}
+
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+async function endTree(child) {
+  const pids = tree(child.pid);
+  child.kill('SIGTERM');
+  for (let i = 0; i < 150 && pids.some(alive); i++) await sleep(20);
+  for (const p of pids.filter(alive)) {
+    try { process.kill(p, 'SIGKILL'); } catch { /* gone */ }
+  }
+  while (pids.some(alive)) await sleep(20);
+}
+
+// A named pipe at `file`: its reader's open is the signal. Resolves to the time of that open.
+function pipeSignal(file) {
+  try {
+    if (!statSync(file).isFIFO()) unlinkSync(file);
+  } catch { /* not there */ }
+  try { statSync(file); } catch { execFileSync('mkfifo', [file]); }
+  let settled = false;
+  const opened = open(file, 'w').then(async (fh) => {
+    const t = performance.now();
+    await fh.close(); // the reader sees an empty document
+    return settled ? null : t;
+  });
+  return {
+    opened,
+    // Unblocks a writer still waiting for a reader (the program never read the file).
+    release() {
+      settled = true;
+      try { closeSync(openSync(file, constants.O_RDONLY | constants.O_NONBLOCK)); } catch { /* fine */ }
+    },
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Homes
+
+async function makeLedgerHome(n) {
+  const home = await mkdtemp(path.join(tmpdir(), 'cashlark-bench-'));
+  const dir = path.join(home, 'Dropbox', 'Trovanek');
+  const { mkdir, writeFile } = await import('node:fs/promises');
+  await mkdir(dir, { recursive: true });
+  for (const sub of ['data', 'cache', 'config']) await mkdir(path.join(home, sub), { recursive: true });
+  const { ledger, config } = generateLedger({ rows: n, years: 10, today: todayISO() });
+  await writeFile(path.join(dir, 'cashlark.csv'), serializeCSV(ledger));
+  await writeFile(path.join(dir, 'cashlark-config.json'), writeConfig(config));
+  return home;
+}
+
+function envFor(home, display) {
+  const env = { ...process.env };
+  delete env.WAYLAND_DISPLAY;
+  return {
+    ...env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    NO_AT_BRIDGE: '1',
+    LANG: process.env.LANG || 'C.UTF-8',
+  };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+async function startOnce(x, prog) {
+  x.screen.changed(); // the still screen before the start
+  const signal = pipeSignal(prog.marker);
+  const t0 = performance.now();
+  const child = spawn(prog.bin, prog.args, { env: prog.env, stdio: 'ignore' });
+  let first = null;
+  signal.opened.then((t) => { if (t !== null) first = t - t0; });
+  let last = null;
+  const changes = [];
+  for (;;) {
+    await sleep(POLL_MS);
+    const t = performance.now() - t0;
+    if (x.screen.changed()) {
+      last = t;
+      changes.push(Math.round(t));
+    }
+    if (last !== null && first !== null && t - last >= QUIET_MS) break;
+    if (t > START_LIMIT_MS) break;
+  }
+  const pss = pssKiB(tree(child.pid));
+  signal.release();
+  await endTree(child);
+  if (verbose) console.log(`  ${prog.name}: first script ${ms(first)}, screen changes at ${changes.join(' ')} ms, pss ${mib(pss)}`);
+  if (first === null || last === null) throw new Error(`${prog.name}: no ${first === null ? 'first script' : 'screen change'} within ${START_LIMIT_MS} ms`);
+  return { first, complete: last, pss };
+}
+
+async function benchStartup(x) {
+  const home = await makeLedgerHome(rows);
+  const floorHome = await mkdtemp(path.join(tmpdir(), 'cashlark-bench-floor-'));
+  const progs = [
+    {
+      name: 'cashlark', bin: CASHLARK, args: [], env: envFor(home, x.display),
+      marker: path.join(home, 'Dropbox', 'Trovanek', 'cashlark-profiles.json'),
+    },
+    {
+      name: 'floor', bin: FLOOR, env: envFor(floorHome, x.display),
+      marker: path.join(floorHome, 'first-script'),
+    },
+  ];
+  progs[1].args = [progs[1].marker];
+  const got = { cashlark: [], floor: [] };
+  try {
+    for (let i = 0; i <= RUNS; i++) {
+      for (const p of progs) {
+        const r = await startOnce(x, p);
+        if (i > 0) got[p.name].push(r); // the first start of each fills caches and is not counted
+      }
+    }
+  } finally {
+    await rm(home, { recursive: true, force: true });
+    await rm(floorHome, { recursive: true, force: true });
+  }
+  const med = (name, key) => median(got[name].map((r) => r[key]));
+  const ratio = (key) => (med('cashlark', key) / med('floor', key)).toFixed(2);
+  console.log(`startup first-script ratio=${ratio('first')} (cashlark ${ms(med('cashlark', 'first'))} / floor ${ms(med('floor', 'first'))})`);
+  console.log(`startup ratio=${ratio('complete')} (cashlark ${ms(med('cashlark', 'complete'))} / floor ${ms(med('floor', 'complete'))}) spawn to visually complete, ${rows} rows, ${RUNS} starts each`);
+  console.log(`pss cashlark=${mib(med('cashlark', 'pss'))} floor=${mib(med('floor', 'pss'))}`);
+  console.log(`pss over floor=${mib(med('cashlark', 'pss') - med('floor', 'pss'))}`);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interactions
+
+// Arms a one-shot listener (capture phase on the window, so it runs before the program's own
+// handlers) for the next `type` event (with key `key`); the promise it leaves resolves to the time
+// from the event to the second animation frame after it, and the event's wall-clock time.
+const ARM = `
+  const [type, key] = arguments;
+  window.__benchTiming = new Promise((resolve) => {
+    const on = (e) => {
+      if (key && e.key !== key) return;
+      window.removeEventListener(type, on, true);
+      const t0 = e.timeStamp;
+      requestAnimationFrame(() => requestAnimationFrame(() =>
+        resolve({ ms: performance.now() - t0, at: performance.timeOrigin + t0 })));
+    };
+    window.addEventListener(type, on, true);
+  });`;
+
+const IDLE = { name: 'idle', setup: '', input: { click: '#titlebar .spacer' }, event: 'click' };
+
+async function settle(app) {
+  await app.exec('return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
+  await sleep(150);
+}
+
+async function timeOnce(app, it, i) {
+  if (typeof it.setup === 'function') await it.setup(app, i);
+  else if (it.setup) await app.exec(it.setup);
+  await settle(app);
+  const ledgerFile = path.join(app.home, 'Dropbox', 'Trovanek', 'cashlark.csv');
+  const before = it.written ? (await stat(ledgerFile)).mtimeMs : 0;
+  await app.exec(ARM, it.event, it.key || null);
+  const input = typeof it.input === 'function' ? it.input(i) : it.input;
+  if (input.click) await app.click(input.click);
+  else await app.keys(input.key, [...(input.modifiers || [])]);
+  const r = await app.exec('return window.__benchTiming;');
+  let written = null;
+  if (it.written) {
+    const m = await app.waitFor(async () => {
+      const t = (await stat(ledgerFile)).mtimeMs;
+      return t !== before ? t : null;
+    }, { message: `${it.name}: the ledger file written`, timeout: 20000 });
+    written = m - r.at;
+  }
+  await settle(app);
+  return { ms: r.ms, written };
+}
+
+async function benchUi(x, n) {
+  // The e2e harness starts WebKitWebDriver, which starts the program on this display.
+  process.env.DISPLAY = x.display;
+  const { startApp } = await import('../e2e/harness.mjs');
+  const home = await makeLedgerHome(n);
+  const app = await startApp(home);
+  const label = n === 20000 ? 'ui' : `ui@${n / 1000}k`;
+  try {
+    await app.waitSidebar({ timeout: 60000 });
+    await settle(app);
+    const list = [IDLE, ...INTERACTIONS.filter((it) => !only || only.includes(it.name))];
+    let idle = 0;
+    for (const it of list) {
+      const runs = [];
+      for (let i = 0; i < RUNS; i++) runs.push(await timeOnce(app, it, i));
+      const raw = median(runs.map((r) => r.ms));
+      if (it === IDLE) {
+        idle = raw;
+        console.log(`${label} idle=${ms(raw)} (two frames after an input that changes nothing)`);
+        continue;
+      }
+      const written = it.written ? ` written=+${ms(median(runs.map((r) => r.written)))}` : '';
+      console.log(`${label} ${it.name}=${ms(raw - idle)} (raw ${ms(raw)})${written}`);
+    }
+  } finally {
+    await app.close();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+for (const bin of [CASHLARK, FLOOR]) {
+  try { statSync(bin); } catch { console.error(`missing ${bin}: run make build`); process.exit(2); }
+}
+const x = await startXvfb();
+try {
+  if (doStartup) await benchStartup(x);
+  if (doUi) for (const n of uiRows) await benchUi(x, n);
+} finally {
+  await x.stop();
+}

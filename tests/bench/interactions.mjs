@@ -1,0 +1,74 @@
+// The interactions a user repeats, timed by the real-engine benchmark (engine.bench.mjs) from the
+// input event to the second animation frame after it: the frame that shows the result has then
+// been produced.
+//
+// One entry per interaction:
+//   name    the figure's name in the output (`ui <name>=…`)
+//   setup   run before every repetition, not timed: a page script (text, run through WebDriver's
+//           execute; may return a promise) or an async function (app, i) using the e2e harness
+//   input   the timed input, or a function (i) giving it: { click: css } clicks the element,
+//           { key, modifiers } presses a key (W3C key values, KEY from the harness)
+//   event   the DOM event the program reacts to ('click' or 'keydown'); for keys also `key`, the
+//           event's key, so a modifier pressed first is not the one timed
+//   written true when the figure also reports when the ledger file was written
+//
+// i counts the repetitions from 0; inputs that alternate (next, previous) keep the view in place.
+// To add an interaction, add an entry: `node tests/bench/engine.bench.mjs --ui --only <name>`
+// runs just it.
+import { KEY } from '../e2e/harness.mjs';
+
+// Opens the Month tab (or another) by script when it is not the open one.
+export const openTab = (tab) => `
+  const b = document.querySelector('#main .tabs button[data-tab="${tab}"]');
+  if (b && !b.classList.contains('on')) b.click();`;
+
+// The first account tile of the sidebar.
+const FIRST_TILE = '#side .acct';
+
+async function typeBalance(app, i) {
+  await app.click(FIRST_TILE);
+  await app.waitFor(() => app.exec('return !!document.getElementById("f_val")'), { message: 'balance dialog' });
+  // A different value each time, so every save changes the ledger.
+  await app.type('#f_val', `${KEY.CONTROL}a${KEY.CONTROL}${100000 + i}`);
+}
+
+export const INTERACTIONS = [
+  {
+    name: 'tab-switch',
+    setup: openTab('year'),
+    input: { click: '#main .tabs button[data-tab="month"]' },
+    event: 'click',
+  },
+  {
+    name: 'month-step',
+    setup: openTab('month'),
+    input: (i) => ({ click: i % 2 ? '#prev' : '#next' }),
+    event: 'click',
+  },
+  {
+    name: 'year-step',
+    setup: openTab('year'),
+    input: (i) => ({ click: i % 2 ? '#prev' : '#next' }),
+    event: 'click',
+  },
+  {
+    name: 'balance-save',
+    setup: typeBalance,
+    input: { key: KEY.ENTER },
+    event: 'keydown',
+    key: 'Enter',
+    written: true,
+  },
+  {
+    name: 'undo',
+    // Something to undo: a balance saved through its dialog.
+    setup: async (app, i) => {
+      await typeBalance(app, i);
+      await app.keys(KEY.ENTER);
+      await app.waitFor(() => app.exec('return !document.getElementById("f_val")'), { message: 'dialog closed' });
+    },
+    input: { key: 'z', modifiers: [KEY.CONTROL] },
+    event: 'keydown',
+    key: 'z',
+  },
+];
