@@ -71,18 +71,40 @@ export function initialProfiles() {
 
 const filled = (v) => v !== undefined && v !== null && String(v) !== '';
 
+// The host's rule for the profile part of file names: ASCII letters (lower-cased), digits, "-" and
+// "_" kept in order, everything else dropped, and any spelling of "default" meaning the main
+// profile. Two identifiers with the same key share one set of files.
+export function profileKey(id) {
+  const key = String(id ?? '').toLowerCase().replace(/[^a-z0-9_-]/g, '');
+  return key === MAIN_PROFILE ? '' : key;
+}
+
+// A stored identifier → the one the page uses: the main profile's for any spelling of "default",
+// else the lower-cased identifier. Null when the host would not keep the identifier as it stands
+// (it would drop characters, so the files, backups and local copies would not agree on a name),
+// or when nothing of it would be left.
+export function usableProfileId(id) {
+  const lower = String(id).toLowerCase();
+  const key = profileKey(lower);
+  if (key === '') return lower === MAIN_PROFILE ? MAIN_PROFILE : null;
+  return key === lower ? key : null;
+}
+
 // Profiles text → profile list. An unusable document gives the initial list; a usable one always
 // contains the main profile (inserted first when missing) and an active identifier it lists.
+// Identifiers are read as the host files them: entries that would share files are offered once
+// (the first one), entries the host would file under another name are not offered.
 export function readProfiles(text) {
   const doc = parseObject(text);
   if (!doc || !Array.isArray(doc.profiles) || !doc.profiles.length) return initialProfiles();
-  const profiles = doc.profiles
-    .filter((p) => p && typeof p === 'object' && filled(p.id))
-    .map((p) => {
-      const id = String(p.id);
-      return { id, name: filled(p.name) ? String(p.name) : id };
-    });
-  let active = filled(doc.active) ? String(doc.active) : MAIN_PROFILE;
+  const profiles = [];
+  for (const p of doc.profiles) {
+    if (!p || typeof p !== 'object' || !filled(p.id)) continue;
+    const id = usableProfileId(p.id);
+    if (id === null || profiles.some((q) => q.id === id)) continue;
+    profiles.push({ id, name: filled(p.name) ? String(p.name) : String(p.id) });
+  }
+  let active = filled(doc.active) ? usableProfileId(doc.active) : MAIN_PROFILE;
   if (!profiles.some((p) => p.id === MAIN_PROFILE)) profiles.unshift({ id: MAIN_PROFILE, name: MAIN_PROFILE_NAME });
   if (!profiles.some((p) => p.id === active)) active = MAIN_PROFILE;
   return { active, profiles };

@@ -9,5 +9,8 @@ export { loadConfig, saveConfig } from './storage/config.js';
 export { loadData, saveData, persist } from './storage/ledger.js';
 export { maybeDailyBackup, backupNow } from './storage/backups.js';
 export { UNDO_LIMIT, pushUndo, undo, resetUndo, undoDepth } from './storage/undo.js';
-export { loadProfilesMeta, saveProfilesMeta, setActiveProfile } from './storage/profiles.js';
+export {
+  loadProfilesMeta, saveProfilesMeta, setActiveProfile,
+  switchToProfile, createProfile, setProfileName, removeProfile, profileChanging,
+} from './storage/profiles.js';
 export { boot } from './storage/boot.js';

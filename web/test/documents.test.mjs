@@ -92,9 +92,30 @@ test('readProfiles', async (t) => {
     ['empty active means main',
       '{"active":"","profiles":[{"id":"default","name":"Hlavní"},{"id":"a","name":"A"}]}',
       { active: 'default', profiles: [main, { id: 'a', name: 'A' }] }],
-    ['duplicates are kept',
-      '{"active":"a","profiles":[{"id":"a","name":"A"},{"id":"a","name":"A2"}]}',
-      { active: 'a', profiles: [main, { id: 'a', name: 'A' }, { id: 'a', name: 'A2' }] }],
+  ];
+  for (const [name, text, want] of cases) {
+    await t.test(name, () => assert.deepEqual(readProfiles(text), want));
+  }
+});
+
+// A hand-edited list: identifiers are read the way the host names files, so two entries never
+// share files and no entry is offered whose files the host would name differently.
+test('readProfiles offers each set of files once and only under the name the host files it', async (t) => {
+  const main = { id: 'default', name: 'Hlavní' };
+  const doc = (active, ...profiles) => JSON.stringify({ active, profiles });
+  const cases = [
+    ['the same identifier twice', doc('a', { id: 'a', name: 'A' }, { id: 'a', name: 'A2' }),
+      { active: 'a', profiles: [main, { id: 'a', name: 'A' }] }],
+    ['identifiers differing in case only', doc('FIRMA', { id: 'Firma', name: 'Velká' }, { id: 'firma', name: 'malá' }),
+      { active: 'firma', profiles: [main, { id: 'firma', name: 'Velká' }] }],
+    ['any spelling of default is the main profile', doc('Default', { id: 'DEFAULT', name: 'Doma' }, main, { id: 'b', name: 'B' }),
+      { active: 'default', profiles: [{ id: 'default', name: 'Doma' }, { id: 'b', name: 'B' }] }],
+    ['a path is not offered, nor active', doc('../x', { id: '../x', name: 'X' }, { id: 'x', name: 'x' }),
+      { active: 'default', profiles: [main, { id: 'x', name: 'x' }] }],
+    ['characters the host drops', doc('a', { id: 'Work Trip' }, { id: 'čš' }, { id: '!!!' }, { id: 'de fault' }, { id: 'a' }),
+      { active: 'a', profiles: [main, { id: 'a', name: 'a' }] }],
+    ['hyphen, underscore and digits stay', doc('snake_case-9', { id: 'snake_case-9', name: 'S' }),
+      { active: 'snake_case-9', profiles: [main, { id: 'snake_case-9', name: 'S' }] }],
   ];
   for (const [name, text, want] of cases) {
     await t.test(name, () => assert.deepEqual(readProfiles(text), want));

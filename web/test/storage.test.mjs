@@ -7,52 +7,14 @@ import {
   setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
   saveData, backupNow, persist, pushUndo, undo, setActiveProfile, UNDO_LIMIT,
 } from '../src/storage.js';
+import { fakeHost, fakeStorage, BACKUP_DIR } from './fake-host.mjs';
 
 const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
-const BACKUP_DIR = '/home/u/Dropbox/Trovanek/zálohy/';
 
 const row = (popis, castka = -100, datum = '2026-01-05') => ({
   datum, typ: 'pohyb', ucet: 'mBank', kategorie: '', popis, castka, interni: 0, plan: 0, protiucet: '', link: '',
 });
 const csvOf = (...names) => serializeCSV(names.map((n) => row(n)));
-
-// A host that keeps its documents in memory and records every command. `fail` maps a command
-// name to a message text (or a function of the arguments giving one) with which it rejects.
-function fakeHost(docs = {}, fail = {}) {
-  const calls = [];
-  const key = (p) => (p == null || p === 'default' ? 'default' : p);
-  const invoke = async (name, args = {}) => {
-    calls.push({ name, args });
-    const f = typeof fail[name] === 'function' ? fail[name](args) : fail[name];
-    if (f) throw f;
-    switch (name) {
-      case 'load_profiles': return docs.profiles ?? '';
-      case 'save_profiles': docs.profiles = args.content; return null;
-      case 'load_data': return docs[`data:${key(args.profile)}`] ?? '';
-      case 'save_data': docs[`data:${key(args.profile)}`] = args.content; return null;
-      case 'load_config': return docs[`config:${key(args.profile)}`] ?? '';
-      case 'save_config': docs[`config:${key(args.profile)}`] = args.content; return null;
-      case 'backup_data': docs[`backup:${args.name}`] = args.content; return BACKUP_DIR + args.name;
-      default: throw `command ${name} not found`;
-    }
-  };
-  return { core: { invoke }, calls, docs, fail, names: () => calls.map((c) => c.name) };
-}
-
-// Local storage held in a Map; `full(key, value)` says when a write exceeds the quota.
-function fakeStorage(init = {}, full = () => false) {
-  const m = new Map(Object.entries(init));
-  return {
-    map: m,
-    full,
-    getItem: (k) => (m.has(k) ? m.get(k) : null),
-    setItem(k, v) {
-      if (this.full(k, v)) throw new Error('QuotaExceededError');
-      m.set(k, String(v));
-    },
-    removeItem: (k) => m.delete(k),
-  };
-}
 
 let flashes, renders, warnings, timers, clock, langApplied;
 

@@ -89,16 +89,29 @@ export function takeNotes() {
   return taken;
 }
 
+// The ledger a backup is made of and the profile it belongs to, taken together at one moment:
+// a backup that finishes after the active profile changed still names the profile whose rows it
+// holds. `content` gives the CSV text and is called only when a backup is written.
+export function backupSource() {
+  const rows = state.ledger;
+  return {
+    lastBackupKey: lsKey(LS_LAST_BACKUP),
+    prefix: profilePrefix(),
+    empty: rows.length === 0,
+    content: () => serializeCSV(rows),
+  };
+}
+
 // Saves confirmed in quick succession each start one of these before the first backup has
 // answered; the one under way counts, so the day still gets a single backup.
-export async function maybeDailyBackup() {
-  const key = lsKey(LS_LAST_BACKUP);
+export async function maybeDailyBackup(source = backupSource()) {
+  const key = source.lastBackupKey;
   if (dailyRunning.has(key)) return;
   dailyRunning.add(key);
   try {
     const today = todayISO(env.now());
     if (getLocal(key) === today) return;
-    const path = await backupNow();
+    const path = await writeBackup(source);
     if (path) setLocal(key, today);
   } catch (e) {
     warn('daily backup', e);
@@ -109,11 +122,15 @@ export async function maybeDailyBackup() {
 
 // One backup of the ledger as it is now; resolves to the written path, or null when nothing was
 // written (empty ledger, no bridge, failure).
-export async function backupNow() {
-  if (!state.ledger.length) return null;
+export function backupNow() {
+  return writeBackup(backupSource());
+}
+
+async function writeBackup(source) {
+  if (source.empty) return null;
   if (!hasBridge()) return null;
-  const content = serializeCSV(state.ledger);
-  const name = `cashlark-${profilePrefix()}${stamp(env.now())}.csv`;
+  const content = source.content();
+  const name = `cashlark-${source.prefix}${stamp(env.now())}.csv`;
   try {
     return (await invoke('backup_data', { name, content })) || null;
   } catch (e) {

@@ -6,6 +6,7 @@ import { readConfig, writeConfig, parseObject, profArg, lsKey } from '../documen
 import { env, ui, hasBridge, invoke, warn, getLocal, setLocal } from './env.js';
 import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, addNote } from './backups.js';
 import { LS_CONFIG } from './keys.js';
+import { ledgerReady } from './ledger.js';
 
 export async function loadConfig() {
   const localKey = lsKey(LS_CONFIG);
@@ -33,7 +34,10 @@ export async function loadConfig() {
   return state.config;
 }
 
+// Refused while a profile change (or start-up) is under way: until the new profile is in place
+// the configuration in memory and the profile the keys name may belong to different profiles.
 export async function saveConfig() {
+  if (!ledgerReady()) return;
   const text = writeConfig(state.config, env.now());
   touch();
   setLocal(lsKey(LS_CONFIG), text);

@@ -9,22 +9,28 @@ import { L } from '../i18n.js';
 import {
   env, ui, hasBridge, invoke, warn, errText, getLocal, setLocal, removeLocal, downloadFallback, onEnvReset,
 } from './env.js';
-import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup } from './backups.js';
+import {
+  forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
+} from './backups.js';
 import { LS_CSV, LS_UNSAVED } from './keys.js';
 
 const FLASH_DELAY = 400;
 
 let failing = false; // inside a run of failed ledger saves (the user was told once)
-// From the start of boot until its ledger has been read: a change accepted now would be saved over
-// the file's rows, so none is (no undo step, no persist, no undo).
+// From the start of boot, or of a change of the active profile, until the ledger has been read: a
+// change accepted now would be saved over the file's rows, or under the other profile's names, so
+// none is (no undo step, no save, no undo).
 let awaitingLedger = false;
+let installed = 0; // counts the ledgers loadData has put in place
 
 onEnvReset(() => {
   failing = false;
   awaitingLedger = false;
+  installed = 0;
 });
 
-// Start-up calls this before it loads anything; loadData lifts it once the rows are in place.
+// Start-up and profile changes call this before they load anything; loadData lifts it once the
+// rows are in place.
 export function awaitLedger() {
   awaitingLedger = true;
 }
@@ -81,6 +87,7 @@ export async function loadData() {
   }
 
   state.ledger = Array.from(rows);
+  installed++;
   awaitingLedger = false;
   touch();
   ui.renderAll();
@@ -100,23 +107,30 @@ export async function loadData() {
   return state.ledger;
 }
 
-// The mirror now holds changes the file does not: mark it, so the next load prefers it.
-function saveFailed(err, unsavedKey) {
+// The mirror now holds changes the file does not: mark it, so the next load prefers it. A save of
+// a ledger that has been replaced since (another profile) is still reported, but does not count
+// in the run of the ledger in place now.
+function saveFailed(err, unsavedKey, ledgerNo) {
   warn('save failed', err);
   setLocal(unsavedKey, '1');
-  if (!failing) {
-    failing = true;
+  if (ledgerNo !== installed || !failing) {
+    if (ledgerNo === installed) failing = true;
     ui.flash(L(`Uložení selhalo: ${errText(err)}`, `Save failed: ${errText(err)}`));
   }
 }
 
 // Writes the ledger: mirror first, then the host. Not awaited by its callers; resolves to true
-// when the host confirmed the save.
+// when the host confirmed the save. Everything that names the profile (command argument,
+// local-storage keys, the daily backup) is taken together with the text at the start, so a save
+// still under way when the active profile changes finishes for the profile whose rows it holds.
 export async function saveData() {
+  if (awaitingLedger) return false;
   touch();
   const text = serializeCSV(state.ledger);
   const mirrorKey = lsKey(LS_CSV);
   const unsavedKey = lsKey(LS_UNSAVED);
+  const backup = { ...backupSource(), content: () => text };
+  const ledgerNo = installed;
   setLocal(mirrorKey, text);
   if (!hasBridge()) {
     downloadFallback(text);
@@ -125,19 +139,19 @@ export async function saveData() {
   const args = { content: text, ...profArg() };
   if (hasKeep('data')) {
     const refused = await ensureKept('data');
-    if (refused !== null) { saveFailed(refused, unsavedKey); return false; }
+    if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
   try {
     await invoke('save_data', args);
   } catch (e) {
-    saveFailed(e, unsavedKey);
+    saveFailed(e, unsavedKey, ledgerNo);
     return false;
   }
-  failing = false;
+  if (ledgerNo === installed) failing = false;
   // A later save may still be on its way; only the save of the mirror's own text clears the mark.
   const mirror = getLocal(mirrorKey);
   if (mirror === null || mirror === text) removeLocal(unsavedKey);
-  maybeDailyBackup();
+  maybeDailyBackup(backup);
   return true;
 }
 
