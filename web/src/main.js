@@ -6,6 +6,7 @@ import { state } from './state.js';
 import { renderAll } from './render.js';
 import { boot, setUi, undo } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
+import { setDesktop } from './views/desktop.js';
 
 // The Cancel and Close buttons of dialogs call closeModal from inline handlers.
 window.closeModal = closeModal;
@@ -29,8 +30,9 @@ wireWindow();
 
 // For the end-to-end tests only: under WebDriver automation (navigator.webdriver is true there and
 // false in ordinary use) expose the dialog, option-list and flash functions, so the dialog rules
-// can be exercised before any dialog of the page has a drop-down field, and a read-only copy of
-// the loaded rows, so a test can check what a start-up actually read.
+// can be exercised before any dialog of the page has a drop-down field, a read-only copy of the
+// loaded rows, so a test can check what a start-up actually read, and setDesktop, so a test can
+// answer the native file dialogs (which wait for a person) with a path of its own.
 if (navigator.webdriver === true) {
   window.__cashlarkTest = {
     modal,
@@ -38,6 +40,7 @@ if (navigator.webdriver === true) {
     enhanceSelects,
     flash,
     rows: () => JSON.parse(JSON.stringify(state.ledger)),
+    setDesktop,
   };
 }
 

@@ -12,11 +12,13 @@ import { LS_LAST_BACKUP } from './keys.js';
 let keeps = { data: null, config: null }; // copies of unreadable documents, pending or failed
 let notes = [];                           // texts to add to the next load's flash
 let dailyRunning = new Set();             // profile keys whose daily backup is under way
+let backupNames = new Set();              // backup file names this page has written
 
 onEnvReset(() => {
   keeps = { data: null, config: null };
   notes = [];
   dailyRunning = new Set();
+  backupNames = new Set();
 });
 
 // What the active profile adds to the names of backup files: nothing for the main profile.
@@ -126,15 +128,39 @@ export function backupNow() {
   return writeBackup(backupSource());
 }
 
+// The same for an operation that promised the user a backup: resolves to the path, or null when
+// there is nothing to back up (empty ledger, no bridge); rejects with the host's message when the
+// backup failed, so the operation can stop instead of going on without one.
+export function backupOrFail() {
+  return writeBackupOrFail(backupSource());
+}
+
 async function writeBackup(source) {
-  if (source.empty) return null;
-  if (!hasBridge()) return null;
-  const content = source.content();
-  const name = `cashlark-${source.prefix}${stamp(env.now())}.csv`;
   try {
-    return (await invoke('backup_data', { name, content })) || null;
+    return await writeBackupOrFail(source);
   } catch (e) {
     warn('backup', e);
     return null;
   }
+}
+
+async function writeBackupOrFail(source) {
+  if (source.empty) return null;
+  if (!hasBridge()) return null;
+  const content = source.content();
+  return (await invoke('backup_data', { name: freshBackupName(source.prefix), content })) || null;
+}
+
+// Backup names count seconds, and the host replaces a file of the same name: an operation's
+// backup followed within the second by the day's first backup (of the changed ledger) would lose
+// the rows the operation replaced. A name this page has used already moves on by a second.
+function freshBackupName(prefix) {
+  let t = env.now().getTime();
+  let name;
+  do {
+    name = `cashlark-${prefix}${stamp(new Date(t))}.csv`;
+    t += 1000;
+  } while (backupNames.has(name));
+  backupNames.add(name);
+  return name;
 }
