@@ -1,0 +1,140 @@
+// The printed reports' markup for a month, a year and all data, from an explicit context.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { buildReport, repTable } from '../src/views/report.js';
+import { withState } from './with-state.mjs';
+
+const row = (datum, typ, ucet, castka, popis = '', extra = {}) => ({
+  datum, typ, ucet, kategorie: '', popis, castka, interni: 0, plan: 0, protiucet: '', link: '', ...extra,
+});
+const CONFIG = { accounts: [
+  { name: 'Běžný', type: 'cash' }, { name: 'Hypotéka', type: 'loan' }, { name: 'Byt <&>', type: 'asset' },
+] };
+const LEDGER = [
+  row('2025-12-31', 'kotva', 'Běžný', 1000, 'počáteční zůstatek'),
+  row('2025-12-31', 'kotva', 'Hypotéka', -200000, 'počáteční zůstatek'),
+  row('2026-01-05', 'pohyb', 'Běžný', -250, 'Nákup <b>', { kategorie: 'Jídlo & pití' }),
+  row('2026-01-05', 'pohyb', 'Běžný', 100, ''),
+  row('2026-01-03', 'pohyb', 'Byt <&>', -100, 'oprava'),
+  row('2026-01-12', 'pohyb', 'Běžný', -5000, 'splátka', { protiucet: 'Hypotéka' }),
+  row('2026-02-01', 'pohyb', 'Běžný', 30000, '', { kategorie: 'Mzda' }),
+  row('2026-01-20', 'kotva', 'Byt <&>', 3000000, 'stav účtu'),
+];
+const ctx = (ledger = LEDGER) => ({ ledger, config: CONFIG, today: '2026-01-25', rev: 0 });
+const JAN = { viewYear: 2026, viewMonth: 0 };
+
+// Amounts as fmt writes them in Czech: no-break spaces between groups, U+2212 for minus.
+const k = (s) => `${s.replace('-', '\u2212').replace(/ /g, '\u00a0')} Kč`;
+
+// The report's parts: head texts, the summary, section headings and every table as rows of cells
+// (the cells' markup as written, so escaping shows).
+function parse(html) {
+  const text = (cls) => (html.match(new RegExp(`<div class="${cls}">(.*?)</div>`)) || [])[1];
+  const tables = [...html.matchAll(/<table class="([^"]*)">(.*?)<\/table>/g)].map(([, cls, t]) => ({
+    cls,
+    head: [...t.matchAll(/<th>(.*?)<\/th>/g)].map((m) => m[1]),
+    rows: [...t.matchAll(/<tr>(<td.*?)<\/tr>/g)].map((m) => [...m[1].matchAll(/<td( class="r")?>(.*?)<\/td>/g)]
+      .map((c, i) => {
+        assert.equal(!!c[1], i > 0, 'every cell but the first is right-aligned');
+        return c[2];
+      })),
+  }));
+  const sum = [...(html.match(/<div class="rep-sum">(.*?)<\/div>/) || ['', ''])[1].matchAll(/<span>(.*?)<b>(.*?)<\/b><\/span>/g)]
+    .map((m) => [m[1], m[2]]);
+  const h2 = [...html.matchAll(/<div class="rep-h2">(.*?)<\/div>/g)].map((m) => m[1]);
+  return { brand: text('rep-brand'), title: text('rep-title'), date: text('rep-date'), sum, h2, tables };
+}
+
+test('repTable: header cells, right-aligned cells after the first, total row unless told otherwise', () => {
+  assert.equal(repTable(['A', 'B'], [['x', '1'], ['y', '2']]),
+    '<table class="rep"><tr><th>A</th><th>B</th></tr><tr><td>x</td><td class="r">1</td></tr><tr><td>y</td><td class="r">2</td></tr></table>');
+  assert.equal(repTable(['A'], [], { noTotal: true }), '<table class="rep no-total"><tr><th>A</th></tr></table>');
+});
+
+test('month report: totals of every listed movement, items by date, balances at the month\'s end', () => {
+  const r = parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(ctx(), 'month', JAN)));
+  assert.equal(r.brand, 'CASHLARK');
+  assert.equal(r.title, 'Měsíční přehled — Leden 2026');
+  assert.equal(r.date, 'vytištěno 25. 1. 2026');
+  // The asset account's repair and the loan payment count here, unlike in the sidebar's flow.
+  assert.deepEqual(r.sum, [['Příjmy', k('100')], ['Výdaje', k('-5 350')], ['Saldo', k('-5 250')]]);
+  const [items, balances] = r.tables;
+  assert.equal(items.cls, 'rep no-total');
+  assert.deepEqual(items.head, ['Datum', 'Popis', 'Účet', 'Kategorie', 'Částka']);
+  assert.deepEqual(items.rows, [
+    ['3. 1. 2026', 'oprava', 'Byt &lt;&amp;&gt;', '', k('-100')],
+    ['5. 1. 2026', 'Nákup &lt;b&gt;', 'Běžný', 'Jídlo &amp; pití', k('-250')],
+    ['5. 1. 2026', '—', 'Běžný', '', k('100')],
+    ['12. 1. 2026', 'splátka', 'Běžný', '', k('-5 000')],
+  ]);
+  assert.deepEqual(r.h2, ['Zůstatky k 31. 1. 2026']);
+  assert.equal(balances.cls, 'rep');
+  assert.deepEqual(balances.head, ['Účet', 'Zůstatek']);
+  assert.deepEqual(balances.rows, [
+    ['Běžný', k('-4 150')],
+    ['Hypotéka (úvěr)', k('-195 000')],
+    ['Byt &lt;&amp;&gt; (aktivum)', k('3 000 000')],
+    ['Celkem (bez aktiv)', k('-199 150')],
+    ['Celkem s aktivy', k('2 800 850')],
+  ]);
+});
+
+test('an empty month: zero totals, an items table of its header alone, balances as usual, no assets total at zero', () => {
+  // The asset account stays configured but has no rows: its balance is zero.
+  const ledger = LEDGER.filter((x) => x.ucet !== 'Byt <&>');
+  const html = withState({ lang: 'en', currency: 'USD' }, () => buildReport(ctx(ledger), 'month', { viewYear: 2026, viewMonth: 5 }));
+  const r = parse(html);
+  assert.equal(r.title, 'Monthly overview — June 2026');
+  assert.equal(r.date, 'printed 25. 1. 2026');
+  assert.deepEqual(r.sum, [['Income', '$ 0'], ['Expenses', '$ 0'], ['Balance', '$ 0']]);
+  assert.deepEqual(r.tables[0].head, ['Date', 'Description', 'Account', 'Category', 'Amount']);
+  assert.deepEqual(r.tables[0].rows, []);
+  assert.deepEqual(r.h2, ['Balances as of 30. 6. 2026']);
+  assert.deepEqual(r.tables[1].rows, [
+    ['Běžný', '$ 25,850'], ['Hypotéka (loan)', '−$ 195,000'], ['Byt &lt;&amp;&gt; (asset)', '$ 0'],
+    ['Total (excl. assets)', '−$ 169,150'],
+  ]);
+});
+
+test('all-data report: every movement of every year, balances as of today', () => {
+  const r = parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(ctx(), 'all', JAN)));
+  assert.equal(r.title, 'Všechna data');
+  assert.equal(r.tables[0].rows.length, 5);
+  assert.deepEqual(r.tables[0].rows.at(-1), ['1. 2. 2026', 'Mzda', 'Běžný', 'Mzda', k('30 000')]);
+  assert.deepEqual(r.sum[0], ['Příjmy', k('30 100')]);
+  assert.deepEqual(r.h2, ['Zůstatky k 25. 1. 2026']);
+  assert.deepEqual(r.tables[1].rows[0], ['Běžný', k('-4 150')]);
+});
+
+test('year report: the flow and the total with loans at each month\'s end, "—" before the first anchor, categories in order of use', () => {
+  const r = parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(ctx(), 'year', JAN)));
+  assert.equal(r.title, 'Roční přehled 2026');
+  const [months, cats] = r.tables;
+  assert.deepEqual(months.head, ['Měsíc', 'Příjmy', 'Výdaje', 'Saldo', 'Celkem ke konci']);
+  assert.equal(months.rows.length, 13);
+  // Only the cash account's movements are flow: the asset repair is left out, the loan payment counts.
+  assert.deepEqual(months.rows[0], ['Leden', k('100'), k('-5 250'), k('-5 150'), k('-199 150')]);
+  assert.deepEqual(months.rows[1], ['Únor', k('30 000'), k('0'), k('30 000'), k('-169 150')]);
+  assert.deepEqual(months.rows[11], ['Prosinec', k('0'), k('0'), k('0'), k('-169 150')]);
+  assert.deepEqual(months.rows[12], ['Σ 2026', k('30 100'), k('-5 250'), k('24 850'), k('-169 150')]);
+  assert.deepEqual(r.h2, ['Podle kategorií']);
+  assert.deepEqual(cats.head, ['Kategorie', 'Příjmy', 'Výdaje', 'Netto']);
+  assert.equal(cats.cls, 'rep no-total');
+  assert.deepEqual(cats.rows, [
+    ['Jídlo &amp; pití', k('0'), k('-250'), k('-250')],
+    ['(bez kategorie)', k('100'), k('-5 000'), k('-4 900')],
+    ['Mzda', k('30 000'), k('0'), k('30 000')],
+  ]);
+});
+
+test('year report before the first anchor and without movements: "—" totals, zero flows, no category section', () => {
+  const r = parse(withState({ lang: 'en', currency: 'EUR' }, () => buildReport(ctx(), 'year', { viewYear: 2025, viewMonth: 3 })));
+  assert.equal(r.title, 'Yearly overview 2025');
+  assert.equal(r.tables.length, 1);
+  assert.deepEqual(r.h2, []);
+  const rows = r.tables[0].rows;
+  assert.deepEqual(rows[0], ['January', '0 €', '0 €', '0 €', '—']);
+  assert.ok(rows.slice(0, 11).every((x) => x[4] === '—'));
+  assert.deepEqual(rows[11], ['December', '0 €', '0 €', '0 €', '−199,000 €']);
+  assert.deepEqual(rows[12], ['Σ 2025', '0 €', '0 €', '0 €', '−199,000 €']);
+});
