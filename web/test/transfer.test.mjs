@@ -309,3 +309,13 @@ test('delete all empties the ledger, saves the header alone, and undo brings eve
   assert.deepEqual(state.ledger, LEDGER);
   assert.equal(host.files.get('ledger'), serializeCSV(LEDGER));
 });
+
+test('the day\'s first backup, taken within the same second as an operation\'s, does not replace it', async () => {
+  const ls = new Map();
+  setEnv({ host, now: () => new Date(2026, 0, 25, 8, 30, 0), setTimeout: () => {}, warn: () => {},
+    localStorage: { getItem: (k) => ls.get(k) ?? null, setItem: (k, v) => ls.set(k, v), removeItem: (k) => ls.delete(k) } });
+  await deleteMonth();
+  await settle();
+  assert.deepEqual(backups(), ['backup/cashlark-20260125-083000.csv', 'backup/cashlark-20260125-083001.csv']);
+  assert.equal(host.files.get('backup/cashlark-20260125-083000.csv'), serializeCSV(LEDGER));
+});
