@@ -76,6 +76,8 @@ export function openExport() {
       };
     }
   }
+  // The focus inside the dialog, so Enter exports what is selected.
+  root.querySelector('#scopeSel .on').focus();
   root.querySelector('#doExport').onclick = () => {
     const scope = root.querySelector('#scopeSel .on').dataset.s;
     const format = root.querySelector('#fmtSel .on').dataset.f;
