@@ -18,7 +18,7 @@ export function applyImport(text) {
       'This does not look like a cashlark CSV (missing datum/typ/castka columns).'));
     return false;
   }
-  pushUndo();
+  if (!pushUndo()) return false;
   state.ledger = Array.from(rows);
   persist();
   const n = rows.length;

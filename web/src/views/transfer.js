@@ -103,7 +103,7 @@ export async function deleteMonth() {
   if (!d.confirm(L(`Smazat všech ${n} položek za ${month}?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)`,
     `Delete all ${n} items for ${month}?\n(Balances stay. A backup is made; you can undo via Undo.)`))) return;
   if (!(await backupFirst(d))) return;
-  pushUndo();
+  if (!pushUndo()) return;
   state.ledger = state.ledger.filter((r) => !isGone(r));
   persist();
 }
@@ -117,7 +117,7 @@ export async function deleteAll() {
   if (!d.confirm(L(`Smazat úplně všechna data (${state.ledger.length} záznamů)?\nUdělá se záloha a jde to vrátit přes Zpět.`,
     `Delete absolutely all data (${state.ledger.length} records)?\nA backup is made and you can undo via Undo.`))) return;
   if (!(await backupFirst(d))) return;
-  pushUndo();
+  if (!pushUndo()) return;
   // The header alone goes to the file and the mirror, so the next start does not restore the rows.
   state.ledger = [];
   persist();
