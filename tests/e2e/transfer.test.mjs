@@ -142,7 +142,7 @@ test('delete month takes a backup, removes the month\'s movements and leaves its
   await waitFile(LEDGER, 'undone');
 });
 
-test('delete all saves the header alone and survives a restart; undo brings every row back', async () => {
+test('delete all saves the header alone; undo brings every row back', async () => {
   await app.click('#btnDelAll');
   await answerBox('Smazat úplně všechna data (7 záznamů)?\nUdělá se záloha a jde to vrátit přes Zpět.');
   await waitFile(`${HEADER}\n\n`, 'emptied');
