@@ -86,7 +86,7 @@ test('a host without the profile command: main profile, no profile argument', as
   assert.ok(!host.names().includes('save_profiles'));
   state.ledger.push(row('b'));
   await saveData();
-  assert.deepEqual(Object.keys(host.calls.find((c) => c.name === 'save_data').args), ['content']);
+  assert.ok(!('profile' in host.calls.find((c) => c.name === 'save_data').args));
 });
 
 test('saveProfilesMeta writes the document; a failure only warns', async () => {

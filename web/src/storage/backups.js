@@ -22,7 +22,7 @@ onEnvReset(() => {
 });
 
 // What the active profile adds to the names of backup files: nothing for the main profile.
-function profilePrefix() {
+export function profilePrefix() {
   return state.activeProfile === MAIN_PROFILE ? '' : `${state.activeProfile}-`;
 }
 

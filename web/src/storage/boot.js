@@ -1,14 +1,24 @@
 // Start-up: profiles, then configuration, then the ledger (which ends with the first render).
 
-import { detectBridge } from './env.js';
+import { detectBridge, env } from './env.js';
+import { onFileEvent } from './sync.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
 import { loadData, awaitLedger } from './ledger.js';
 
 export async function boot() {
   awaitLedger();
+  listenForFileEvents();
   detectBridge();
   await loadProfilesMeta();
   await loadConfig();
   await loadData();
+}
+
+// The host reports changes in the data folder as a window event; start-up listens from the start
+// (a report before the ledger is read is ignored: the load itself reads the newest file).
+export function listenForFileEvents() {
+  const w = env.window;
+  if (!w || typeof w.addEventListener !== 'function') return;
+  w.addEventListener('cashlark-file', (e) => { onFileEvent(e.detail); });
 }

@@ -7,6 +7,7 @@ import { env, ui, hasBridge, invoke, warn, getLocal, setLocal } from './env.js';
 import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, addNote } from './backups.js';
 import { LS_CONFIG } from './keys.js';
 import { ledgerReady } from './ledger.js';
+import { setSyncHooks } from './sync.js';
 
 export async function loadConfig() {
   const localKey = lsKey(LS_CONFIG);
@@ -53,3 +54,5 @@ export async function saveConfig() {
     warn('save_config', e);
   }
 }
+
+setSyncHooks({ loadConfig });

@@ -6,3 +6,5 @@ export const LS_LAST_BACKUP = 'cashlark_last_backup';
 // Set while the mirror may hold changes that the ledger file does not (a save not yet confirmed
 // or failed); cleared by a confirmed save of the mirror's text.
 export const LS_UNSAVED = 'cashlark_unsaved';
+// Names of the synchronisation clients' conflict copies already offered for merging.
+export const LS_CONFLICTS_OFFERED = 'cashlark_conflicts_offered';

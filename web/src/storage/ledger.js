@@ -13,6 +13,10 @@ import {
   forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
 } from './backups.js';
 import { LS_CSV, LS_UNSAVED } from './keys.js';
+import {
+  fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
+  checkFile, setSyncHooks,
+} from './sync.js';
 
 const FLASH_DELAY = 400;
 
@@ -55,6 +59,9 @@ export async function loadData() {
     warn('load_data', e);
     text = getLocal(mirrorKey) ?? '';
   }
+
+  if (fromHost) fileHolds(text);
+  else forgetFile();
 
   let rows = parseCSV(text);
   const msgs = [];
@@ -123,7 +130,19 @@ function saveFailed(err, unsavedKey, ledgerNo) {
 // when the host confirmed the save. Everything that names the profile (command argument,
 // local-storage keys, the daily backup) is taken together with the text at the start, so a save
 // still under way when the active profile changes finishes for the profile whose rows it holds.
+// While the window and a changed file are being brought together, only the mirror is written;
+// that ends with one save of the whole ledger.
 export async function saveData() {
+  if (awaitingLedger) return false;
+  if (!isResolving()) return writeLedger();
+  touch();
+  setLocal(lsKey(LS_CSV), serializeCSV(state.ledger));
+  setLocal(lsKey(LS_UNSAVED), '1');
+  deferSave();
+  return false;
+}
+
+async function writeLedger() {
   if (awaitingLedger) return false;
   touch();
   const text = serializeCSV(state.ledger);
@@ -141,13 +160,25 @@ export async function saveData() {
     const refused = await ensureKept('data');
     if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
+  // The host writes only over the text this page last saw in the file.
+  const expect = expectationFor(text);
+  if (expect !== null) args.expect = expect;
   try {
     await invoke('save_data', args);
   } catch (e) {
+    if (isChangedOnDisk(e) && ledgerNo === installed) {
+      setLocal(unsavedKey, '1');
+      checkFile();
+      return false;
+    }
+    if (ledgerNo === installed) saveNotWritten();
     saveFailed(e, unsavedKey, ledgerNo);
     return false;
   }
-  if (ledgerNo === installed) failing = false;
+  if (ledgerNo === installed) {
+    failing = false;
+    fileHolds(text);
+  }
   // A later save may still be on its way; only the save of the mirror's own text clears the mark.
   const mirror = getLocal(mirrorKey);
   if (mirror === null || mirror === text) removeLocal(unsavedKey);
@@ -162,3 +193,5 @@ export function persist() {
   ui.renderAll();
   return saved;
 }
+
+setSyncHooks({ save: writeLedger, ready: () => !awaitingLedger });

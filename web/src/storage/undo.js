@@ -4,6 +4,7 @@ import { state } from '../state.js';
 import { L } from '../i18n.js';
 import { ui, onEnvReset } from './env.js';
 import { persist, ledgerReady } from './ledger.js';
+import { setSyncHooks } from './sync.js';
 
 export const UNDO_LIMIT = 50;
 
@@ -37,3 +38,6 @@ export function resetUndo() {
 }
 
 export const undoDepth = () => undoStack.length;
+
+// A reload or merge of an outside change is one undo step, like any other change.
+setSyncHooks({ pushUndo });

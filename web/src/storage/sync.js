@@ -1,0 +1,331 @@
+// Keeping the window and the ledger file in step when the file changes on disk while the program
+// runs: a synchronisation client brings another machine's edits, or the user edits the file in a
+// spreadsheet.
+//
+// Every save names the text it expects to replace (its fingerprint); the host writes only over
+// exactly that text. The page remembers the text it last read from or confirmed to the file (the
+// base both sides started from). When a save is refused, or the host reports that the file
+// changed, the page reads the file again and
+//   - ignores it when it is a text the page wrote itself;
+//   - loads it when the window has no change of its own;
+//   - otherwise merges the window's rows into the file's rows against the base (one undo step),
+//     keeps the window's version of rows changed on both sides in a copy, and saves the result.
+// While that runs, saves only update the mirror; one save of the whole ledger follows at the end.
+
+import { state, touch } from '../state.js';
+import { parseCSV, serializeCSV } from '../csv.js';
+import { stamp } from '../dates.js';
+import { MAIN_PROFILE, profArg, lsKey, readConfig, normaliseConfig } from '../documents.js';
+import { L } from '../i18n.js';
+import { env, ui, invoke, warn, errText, onEnvReset, getLocal, setLocal } from './env.js';
+import { LS_CONFLICTS_OFFERED } from './keys.js';
+import { profilePrefix } from './backups.js';
+import { mergeLedgers, rowKey } from '../sync/merge.js';
+import { contentHash } from '../sync/hash.js';
+
+// The host's answer to a save whose file no longer holds the expected text.
+export const CHANGED_ON_DISK = 'the file changed on disk';
+
+// How many of the page's own recent texts are recognised when the file reports a change.
+const OWN_TEXTS = 8;
+
+let confirmed = null;  // { text, hash } the file holds as far as the page knows
+let expectNext = null; // fingerprint for the next save: the text of the last save sent
+let own = [];          // fingerprints of the texts the page sent recently
+let running = null;    // the promise of a reload or merge under way
+let again = false;     // another check was asked for while one was running
+let deferred = false;  // a save was asked for while one was running
+let hooks = { save: async () => false, pushUndo() {}, ready: () => true, loadConfig: async () => {} };
+
+onEnvReset(() => {
+  confirmed = null;
+  expectNext = null;
+  own = [];
+  running = null;
+  again = false;
+  deferred = false;
+});
+
+// The ledger module's save and readiness, the undo module's pushUndo and the configuration's
+// loader (they import this module, not the other way round).
+export function setSyncHooks(h) {
+  hooks = { ...hooks, ...h };
+}
+
+// The file was read (start-up, profile switch) or a save of this text was confirmed.
+export function fileHolds(text) {
+  const hash = contentHash(text);
+  confirmed = { text, hash };
+  if (expectNext === null || !own.includes(hash)) expectNext = hash;
+}
+
+// Forget the file: the next save writes without a condition (no bridge, or a new profile).
+export function forgetFile() {
+  confirmed = null;
+  expectNext = null;
+}
+
+// The fingerprint to send with a save of `text`; the save after it will expect this text.
+export function expectationFor(text) {
+  const expect = expectNext;
+  const hash = contentHash(text);
+  expectNext = hash;
+  own.push(hash);
+  if (own.length > OWN_TEXTS) own.shift();
+  return expect;
+}
+
+// A save failed for another reason: the file still holds what it held before.
+export function saveNotWritten() {
+  expectNext = confirmed ? confirmed.hash : null;
+}
+
+export const isChangedOnDisk = (err) => errText(err).startsWith(CHANGED_ON_DISK);
+export const isResolving = () => running !== null;
+
+// A save asked for while a check runs: the check ends with a save of the whole ledger.
+export function deferSave() {
+  deferred = true;
+}
+
+// A save was refused, or the host saw the file change: read it and bring both sides together.
+// Resolves when done; calls made meanwhile run once more afterwards.
+export function checkFile() {
+  if (running) {
+    again = true;
+    return running;
+  }
+  running = (async () => {
+    try {
+      do {
+        again = false;
+        await resolveOnce();
+      } while (again);
+    } finally {
+      running = null;
+    }
+    if (deferred) {
+      deferred = false;
+      await hooks.save();
+    }
+  })();
+  return running;
+}
+
+async function resolveOnce() {
+  const profile = state.activeProfile;
+  let text;
+  try {
+    text = (await invoke('load_data', profArg())) ?? '';
+  } catch (e) {
+    warn('load_data', e);
+    return;
+  }
+  if (state.activeProfile !== profile) return;
+  const hash = contentHash(text);
+  if (confirmed && hash === confirmed.hash) {
+    // Nothing new on disk; a refused save only needs sending again.
+    if (serializeCSV(state.ledger) !== text) await resave(hash);
+    return;
+  }
+  if (own.includes(hash)) {
+    // One of the page's own saves, seen late.
+    fileHolds(text);
+    return;
+  }
+
+  const theirs = parseCSV(text);
+  if (text.trim() === '' || (!theirs.length && theirs.skipped === 0)) {
+    if (!state.ledger.length) { fileHolds(text); return; }
+    // Deleted or emptied outside: the window still has every row, so it writes them again.
+    ui.flash(L('Soubor s daty zmizel z disku — zapisuji ho znovu z okna.',
+      'The data file disappeared from disk — writing it again from the window.'));
+    await resave(hash);
+    return;
+  }
+  if (theirs.skipped > 0 || !['datum', 'typ', 'castka'].every((c) => theirs.header.includes(c))) {
+    // Not a ledger this page can read whole; leave the file alone until a save must go through.
+    warn('outside change', 'unreadable ledger on disk');
+    return;
+  }
+
+  const mineText = serializeCSV(state.ledger);
+  const unchangedHere = confirmed !== null && mineText === confirmed.text;
+  hooks.pushUndo();
+  if (unchangedHere) {
+    state.ledger = Array.from(theirs);
+    fileHolds(text);
+    touch();
+    ui.renderAll();
+    ui.flash(L('Soubor se změnil na disku — načteno znovu.', 'The file changed on disk — reloaded.'));
+    return;
+  }
+
+  const base = confirmed ? parseCSV(confirmed.text) : commonRows(state.ledger, theirs);
+  const merged = mergeLedgers(Array.from(base), state.ledger, Array.from(theirs));
+  let copyPath = null;
+  let rows = merged.rows;
+  if (merged.conflicts.length) {
+    copyPath = await keepWindowVersion(merged.conflicts);
+    // Without the copy the window's version must stay somewhere: in the ledger, beside the file's.
+    if (copyPath === null) rows = rows.concat(merged.conflicts);
+  }
+  if (state.activeProfile !== profile) return;
+  state.ledger = rows;
+  fileHolds(text);
+  touch();
+  ui.renderAll();
+  await resave(hash);
+  let msg = L(`Soubor se změnil na disku — sloučeno se změnami v okně (${merged.taken}).`,
+    `The file changed on disk — merged with the changes in the window (${merged.taken}).`);
+  if (merged.conflicts.length) {
+    const n = merged.conflicts.length;
+    msg += copyPath
+      ? L(` ${n} řádků změněných na obou stranách: verze z okna je v ${copyPath}.`,
+        ` ${n} rows changed on both sides: the window's version is in ${copyPath}.`)
+      : L(` ${n} řádků změněných na obou stranách je v datech dvakrát.`,
+        ` ${n} rows changed on both sides are in the data twice.`);
+  }
+  ui.flash(msg);
+}
+
+async function resave(fileHash) {
+  expectNext = fileHash;
+  await hooks.save();
+}
+
+// The window's versions of rows both sides changed, as a CSV copy beside the backups; its ".txt"
+// ending keeps it out of the backup retention. Resolves to its path, or null when not written.
+async function keepWindowVersion(rows) {
+  const name = `cashlark-${profilePrefix()}conflict-${stamp(env.now())}.csv.txt`;
+  try {
+    return (await invoke('backup_data', { name, content: serializeCSV(rows) })) || name;
+  } catch (e) {
+    warn('conflict copy', e);
+    return null;
+  }
+}
+
+// Rows as the file writes them, counted.
+function countKeys(rows) {
+  const counts = new Map();
+  for (const r of rows) {
+    const k = rowKey(r);
+    counts.set(k, (counts.get(k) || 0) + 1);
+  }
+  return counts;
+}
+
+// The rows two ledgers share (each copy counted once per side), in the order of the first: the
+// base when the window's own base is unknown, so nothing either side holds counts as deleted.
+export function commonRows(a, b) {
+  const counts = countKeys(b);
+  return a.filter((r) => {
+    const k = rowKey(r);
+    const n = counts.get(k) || 0;
+    if (n > 0) counts.set(k, n - 1);
+    return n > 0;
+  });
+}
+
+// The rows of `a` that `b` does not hold (copies counted).
+export function rowsNotIn(a, b) {
+  const counts = countKeys(b);
+  return a.filter((r) => {
+    const k = rowKey(r);
+    const n = counts.get(k) || 0;
+    if (n > 0) counts.set(k, n - 1);
+    return n === 0;
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the host reports of the data folder
+
+// File names of the active profile's documents.
+function ownNames() {
+  const p = state.activeProfile === MAIN_PROFILE ? '' : `-${state.activeProfile}`;
+  return { ledger: `cashlark${p}.csv`, config: `cashlark-config${p}.json` };
+}
+
+// A copy a synchronisation client made of the ledger when both machines changed it: its name
+// begins with the ledger's name (without ".csv") and tells it is a conflict ("conflicted copy",
+// "sync-conflict", "Konflikt", ...).
+export function isConflictCopyOf(name, ledgerName) {
+  const stem = ledgerName.replace(/\.csv$/, '');
+  if (!name.startsWith(stem) || name === ledgerName) return false;
+  const rest = name.slice(stem.length);
+  // "cashlark-firma…" and "cashlark-config…" belong to another document, not to "cashlark.csv".
+  if (rest.startsWith('-')) return false;
+  return /conflict|konflikt/i.test(rest) && /\.csv$/i.test(rest);
+}
+
+// The host tells of a document of the data folder that changed, appeared or went away:
+// { name, path } of the file.
+export async function onFileEvent(detail) {
+  const name = detail && typeof detail.name === 'string' ? detail.name : '';
+  if (!name || !hooks.ready()) return;
+  const names = ownNames();
+  if (name === names.ledger) {
+    await checkFile();
+  } else if (name === names.config) {
+    await reloadConfigIfChanged();
+  } else if (isConflictCopyOf(name, names.ledger) && typeof detail.path === 'string') {
+    await offerConflictCopy(name, detail.path);
+  }
+}
+
+async function reloadConfigIfChanged() {
+  let text;
+  try {
+    text = (await invoke('load_config', profArg())) ?? '';
+  } catch (e) {
+    warn('load_config', e);
+    return;
+  }
+  if (text.trim() === '') return;
+  const outside = readConfig(text);
+  const same = (c) => JSON.stringify(normaliseConfig(c));
+  if (state.config && same(outside) === same(state.config)) return;
+  await hooks.loadConfig();
+  ui.renderAll();
+  ui.flash(L('Nastavení se změnilo na disku — načteno znovu.', 'The settings changed on disk — reloaded.'));
+}
+
+// Each copy is offered once; the answer is remembered per profile.
+async function offerConflictCopy(name, path) {
+  const key = lsKey(LS_CONFLICTS_OFFERED);
+  let offered;
+  try { offered = JSON.parse(getLocal(key) ?? '[]'); } catch { offered = []; }
+  if (!Array.isArray(offered)) offered = [];
+  if (offered.includes(name)) return;
+  offered.push(name);
+  setLocal(key, JSON.stringify(offered.slice(-50)));
+  const w = env.window;
+  const ok = w && typeof w.confirm === 'function' && w.confirm(L(
+    `Synchronizace vytvořila kopii dat „${name}". Sloučit ji s daty v okně? Nic se neztratí: řádky, které jsou jen v kopii, se přidají.`,
+    `The synchronisation made a copy of the data, "${name}". Merge it into the data in the window? Nothing is lost: rows found only in the copy are added.`));
+  if (!ok) return;
+  let text;
+  try {
+    text = await invoke('read_file_at', { path });
+  } catch (e) {
+    ui.flash(L(`Kopii nelze přečíst: ${errText(e)}`, `The copy cannot be read: ${errText(e)}`));
+    return;
+  }
+  const copy = parseCSV(text);
+  if (!copy.length) return;
+  // Without a common history nothing can count as deleted: the rows only the copy holds are added.
+  const only = rowsNotIn(copy, state.ledger);
+  if (!only.length) {
+    ui.flash(L(`Kopie ${name} nepřináší nic nového.`, `The copy ${name} holds nothing new.`));
+    return;
+  }
+  if (hooks.pushUndo() === false) return;
+  const added = only.length;
+  state.ledger = state.ledger.concat(only);
+  touch();
+  ui.renderAll();
+  await hooks.save();
+  ui.flash(L(`Sloučeno: ${added} řádků z kopie ${name}.`, `Merged: ${added} rows from the copy ${name}.`));
+}

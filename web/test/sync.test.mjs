@@ -1,0 +1,173 @@
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { state } from '../src/state.js';
+import { serializeCSV, parseCSV } from '../src/csv.js';
+import { initialProfiles } from '../src/documents.js';
+import { contentHash } from '../src/sync/hash.js';
+import { setEnv, setUi, boot, saveData, persist, pushUndo, undo } from '../src/storage.js';
+import { onFileEvent, isConflictCopyOf, CHANGED_ON_DISK } from '../src/storage/sync.js';
+
+const row = (popis, castka = -100, datum = '2026-01-05') => ({
+  datum, typ: 'pohyb', ucet: 'mBank', kategorie: '', popis, castka, interni: 0, plan: 0, protiucet: '', link: '',
+});
+const csvOf = (...names) => serializeCSV(names.map((n) => row(n)));
+const popisy = (text) => parseCSV(text).map((r) => r.popis);
+
+// A host whose save writes only over the expected text, as the real one does; `outside(text)`
+// changes the file behind the page's back.
+function syncHost(files = {}) {
+  const calls = [];
+  const host = {
+    files,
+    calls,
+    core: {
+      invoke: async (name, args = {}) => {
+        calls.push({ name, args });
+        switch (name) {
+          case 'load_profiles': return '';
+          case 'load_config': return files.config ?? '';
+          case 'save_config': files.config = args.content; return null;
+          case 'load_data': return files.data ?? '';
+          case 'save_data':
+            if (args.expect !== undefined && files.data !== undefined && contentHash(files.data) !== args.expect) {
+              throw `${CHANGED_ON_DISK} since it was last read`;
+            }
+            files.data = args.content;
+            return null;
+          case 'backup_data': files[`backup:${args.name}`] = args.content; return `/b/${args.name}`;
+          case 'read_file_at': return files[args.path];
+          default: throw `command ${name} not found`;
+        }
+      },
+    },
+  };
+  return host;
+}
+
+let flashes, ls, confirms;
+function setup(host) {
+  Object.assign(state, {
+    ledger: [], config: null, profilesMeta: initialProfiles(), activeProfile: 'default',
+    profilesSupported: false, lang: 'cs', currency: 'CZK',
+  });
+  flashes = [];
+  confirms = [];
+  const m = new Map();
+  ls = { getItem: (k) => (m.has(k) ? m.get(k) : null), setItem: (k, v) => m.set(k, String(v)), removeItem: (k) => m.delete(k) };
+  setEnv({
+    host, localStorage: ls, now: () => new Date(2026, 0, 5, 9, 30, 7), setTimeout: () => {}, warn: () => {},
+    window: { confirm: (msg) => { confirms.push(msg); return true; } },
+  });
+  setUi({ renderAll() {}, flash: (msg) => flashes.push(msg), applyLang() {} });
+}
+const settle = async () => { for (let i = 0; i < 30; i++) await new Promise((r) => setImmediate(r)); };
+
+beforeEach(() => setup(syncHost()));
+
+test('saves carry the fingerprint of the text they replace; quick successive saves all land', async () => {
+  const host = syncHost({ data: csvOf('a') });
+  setup(host);
+  await boot();
+  pushUndo(); state.ledger = [...state.ledger, row('b')]; persist();
+  pushUndo(); state.ledger = [...state.ledger, row('c')]; persist();
+  await settle();
+  const saves = host.calls.filter((c) => c.name === 'save_data');
+  assert.equal(saves[0].args.expect, contentHash(csvOf('a')));
+  assert.equal(saves[1].args.expect, contentHash(csvOf('a', 'b')));
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
+  assert.deepEqual(flashes, []);
+});
+
+test('an outside change with nothing unsaved in the window is simply loaded', async () => {
+  const host = syncHost({ data: csvOf('a') });
+  setup(host);
+  await boot();
+  host.files.data = csvOf('a', 'from-laptop');
+  await onFileEvent({ name: 'cashlark.csv' });
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'from-laptop']);
+  assert.deepEqual(flashes, ['Soubor se změnil na disku — načteno znovu.']);
+  // The page's own save seen afterwards changes nothing.
+  pushUndo(); state.ledger = [...state.ledger, row('x')]; await persist();
+  flashes = [];
+  await onFileEvent({ name: 'cashlark.csv' });
+  assert.deepEqual(flashes, []);
+  assert.deepEqual(popisy(host.files.data), ['a', 'from-laptop', 'x']);
+});
+
+test('a save refused because the file changed merges both sides and saves again', async () => {
+  const host = syncHost({ data: csvOf('a', 'b') });
+  setup(host);
+  await boot();
+  host.files.data = csvOf('a', 'b', 'from-laptop');       // the other machine added a row
+  pushUndo(); state.ledger = [...state.ledger, row('here')]; persist();
+  await settle();
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'from-laptop', 'here']);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b', 'from-laptop', 'here']);
+  assert.match(flashes.at(-1), /sloučeno/);
+  // The merge is one undo step: it brings back the window's rows as they were before it.
+  undo();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b', 'here']);
+});
+
+test('a row changed differently on both sides keeps the file version and copies the window version', async () => {
+  const host = syncHost({ data: csvOf('a', 'b') });
+  setup(host);
+  await boot();
+  host.files.data = serializeCSV([row('a'), row('b', -200)]);
+  pushUndo(); state.ledger = [row('a'), row('b', -300)]; persist();
+  await settle();
+  assert.deepEqual(parseCSV(host.files.data).map((r) => r.castka), [-100, -200]);
+  const copy = Object.keys(host.files).find((k) => k.startsWith('backup:cashlark-conflict-'));
+  assert.ok(copy && copy.endsWith('.csv.txt'), copy);
+  assert.deepEqual(parseCSV(host.files[copy]).map((r) => r.castka), [-300]);
+  assert.match(flashes.at(-1), /1 řádků změněných na obou stranách: verze z okna je v \/b\/cashlark-conflict-/);
+});
+
+test('saves made while a merge runs are not lost', async () => {
+  const host = syncHost({ data: csvOf('a') });
+  setup(host);
+  await boot();
+  host.files.data = csvOf('a', 'outside');
+  pushUndo(); state.ledger = [...state.ledger, row('one')]; persist();
+  pushUndo(); state.ledger = [...state.ledger, row('two')]; persist();
+  await settle();
+  pushUndo(); state.ledger = [...state.ledger, row('three')]; persist();
+  await settle();
+  assert.deepEqual(popisy(host.files.data).sort(), ['a', 'one', 'outside', 'three', 'two']);
+});
+
+test('a ledger deleted on disk is written again from the window', async () => {
+  const host = syncHost({ data: csvOf('a', 'b') });
+  setup(host);
+  await boot();
+  host.files.data = '';
+  await onFileEvent({ name: 'cashlark.csv' });
+  assert.match(flashes.at(-1), /zapisuji ho znovu/);
+  assert.deepEqual(popisy(host.files.data), ['a', 'b']);
+});
+
+test('a conflicted copy is offered once and merged without deleting anything', async () => {
+  const host = syncHost({ data: csvOf('a', 'b'), '/d/cashlark (conflicted copy).csv': csvOf('a', 'c') });
+  setup(host);
+  await boot();
+  const ev = { name: 'cashlark (conflicted copy).csv', path: '/d/cashlark (conflicted copy).csv' };
+  await onFileEvent(ev);
+  await onFileEvent(ev);
+  assert.equal(confirms.length, 1);
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
+});
+
+test('isConflictCopyOf', () => {
+  const cases = [
+    ['cashlark (Jana\'s conflicted copy 2026-12-14).csv', 'cashlark.csv', true],
+    ['cashlark.sync-conflict-20261214-101010-ABCDEF.csv', 'cashlark.csv', true],
+    ['cashlark (Konflikt).csv', 'cashlark.csv', true],
+    ['cashlark.csv', 'cashlark.csv', false],
+    ['cashlark-firma.csv', 'cashlark.csv', false],
+    ['cashlark-config (conflicted copy).json', 'cashlark.csv', false],
+    ['cashlark (conflicted copy).csv.txt', 'cashlark.csv', false],
+    ['cashlark-firma (conflicted copy).csv', 'cashlark-firma.csv', true],
+    ['cashlark-firma (conflicted copy).csv', 'cashlark.csv', false],
+  ];
+  for (const [name, ledger, want] of cases) assert.equal(isConflictCopyOf(name, ledger), want, name);
+});
