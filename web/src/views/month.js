@@ -1,6 +1,274 @@
-// The Month tab: month strip, calendar, expense panel and the always-editable item list.
-// NOT BUILT YET: arrives with the month tab's work.
+// The Month tab: the month strip in the top bar, the calendar with the expense panel beside it,
+// and the list of the month's items in which every row is an open editor. Typing in the list's
+// search or switching its sign filter rebuilds the list alone; a saved row redraws only the
+// sidebar (series.js), so the row keeps its focus.
 
-export function monthStrip() { return ''; }
-export function renderMonth() { return ''; }
-export function wireMonth(_main) {}
+import { state } from '../state.js';
+import { L, MONTHS, DOW } from '../i18n.js';
+import { fmt, cls, esc } from '../format.js';
+import { todayISO, daysInMonth } from '../dates.js';
+import { modelContext, itemsOnDay, isInternalTransfer, flowAccounts, accountsInLedger } from '../model/index.js';
+import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount } from '../model/month.js';
+import { enhanceSelects } from '../shell.js';
+import { renderAll } from '../render.js';
+import { catDatalist } from './categories.js';
+import { openDay } from './editor.js';
+import { saveRow, delItem, openMakeRegular } from './series.js';
+
+const pad2 = (n) => String(n).padStart(2, '0');
+const DAY_ITEMS = 5;
+
+// The row object each list row was drawn from, by ledger position. A row writes only while the
+// ledger still holds that very object at its position (series.js checks).
+let shown = new Map();
+export const shownRow = (idx) => shown.get(idx);
+export function setShownRow(idx, row) {
+  shown.set(idx, row);
+}
+
+// ───────────── Month strip ─────────────
+
+export function monthStrip() {
+  const current = todayISO().slice(0, 7) === `${state.viewYear}-${pad2(state.viewMonth + 1)}`;
+  const months = MONTHS.map((name, m) =>
+    `<button class="mstrip-b${m === state.viewMonth ? ' on' : ''}" data-m="${m}">${name.slice(0, 3)}</button>`).join('');
+  return `<div class="mstrip"><div class="mstrip-months">${months}</div>`
+    + `<button id="btnToday" class="mstrip-today${current ? ' muted' : ''}">${L('Dnes', 'Today')}</button></div>`;
+}
+
+// ───────────── Calendar ─────────────
+
+function dayItem(ctx, r, future) {
+  const transfer = isInternalTransfer(ctx, r);
+  const label = (transfer ? '⇄ ' : '') + esc(r.popis || r.kategorie || '—');
+  return `<div class="it${future ? ' future' : ''}${transfer ? ' transfer' : ''}">`
+    + `<span class="lbl">${label}</span><span class="amt ${cls(r.castka)}">${fmt(r.castka)}</span></div>`;
+}
+
+export function renderCalendar(ctx = modelContext(state), today = todayISO()) {
+  const y = state.viewYear;
+  const m = state.viewMonth;
+  const parts = DOW.map((d) => `<div class="dow">${d}</div>`);
+  parts.push('<div class="cell empty"></div>'.repeat(leadingBlanks(y, m)));
+  const prefix = `${y}-${pad2(m + 1)}-`;
+  const n = daysInMonth(y, m);
+  for (let d = 1; d <= n; d++) {
+    const iso = prefix + pad2(d);
+    const when = iso === today ? 'today' : iso < today ? 'past' : 'future';
+    const items = itemsOnDay(ctx, iso);
+    const shownItems = items.slice(0, DAY_ITEMS).map((r) => dayItem(ctx, r, when === 'future')).join('');
+    const more = items.length > DAY_ITEMS
+      ? `<div class="more">+${items.length - DAY_ITEMS} ${L('dalších', 'more')}</div>`
+      : '';
+    parts.push(`<div class="cell ${when}" data-date="${iso}"><div class="dnum">${d}</div>${shownItems}${more}</div>`);
+  }
+  return `<div class="cal">${parts.join('')}</div>`;
+}
+
+// ───────────── Expense panel ─────────────
+
+export function monthAside(ctx = modelContext(state)) {
+  const { cats, total } = monthExpenses(ctx, state.viewYear, state.viewMonth, state.lang);
+  const head = `<div class="side-h">${L('Kam to teče', 'Where it goes')} — ${MONTHS[state.viewMonth]}</div>`;
+  if (!cats.length) {
+    return `<aside id="monthAside">${head}<div class="empty-note">${L('žádné výdaje tento měsíc', 'no expenses this month')}</div></aside>`;
+  }
+  const rows = cats.map((c) => `<div class="ma-row"><div class="ma-top"><span title="${esc(c.name)}">${esc(c.name)}</span>`
+    + `<b class="neg">${fmt(c.sum)}</b></div><div class="ma-bar"><span style="width:${c.pct}%"></span></div></div>`).join('');
+  const tot = `<div class="ma-tot"><span>${L('Výdaje celkem', 'Total expenses')}</span><b class="neg">${fmt(total)}</b></div>`;
+  return `<aside id="monthAside">${head}${rows}${tot}</aside>`;
+}
+
+// ───────────── Item list ─────────────
+
+export function monthItems(ctx = modelContext(state)) {
+  return selectItems(ctx, state);
+}
+
+const option = (value, selected) =>
+  `<option value="${esc(value)}"${selected ? ' selected' : ''}>${esc(value)}</option>`;
+
+// The account lists every row offers, taken once per list.
+function rowChoices(ctx) {
+  return { flow: flowAccounts(ctx), all: accountsInLedger(ctx) };
+}
+
+// One always-open row editor. `choices` may be passed in when many rows are drawn at once.
+export function editRow(r, idx, today, ctx = modelContext(state), choices = rowChoices(ctx)) {
+  const out = r.castka < 0;
+  const transfer = isInternalTransfer(ctx, r);
+  const proti = r.protiucet || '';
+  // A counter-account that is no longer a known account is still offered, so the row shows it
+  // and a save of another field keeps it.
+  const protiNames = proti && !choices.all.includes(proti) ? [proti, ...choices.all] : choices.all;
+  const sign = (s, cs, en) =>
+    `<button type="button" data-s="${s}" data-sign="${s}"${(s === 'out') === out ? ' class="on"' : ''}>${L(cs, en)}</button>`;
+  return `<div class="erow${r.datum > today ? ' future' : ''}" data-idx="${idx}" data-transfer="${transfer ? 1 : 0}"><div class="ie-grid">`
+    + `<input type="date" class="ie-datum" value="${esc(r.datum)}">`
+    + `<input class="ie-popis" value="${esc(r.popis)}" placeholder="${L('popis', 'description')}">`
+    + `<div class="segbtns ie-sign" data-sign="${out ? 'out' : 'in'}">${sign('out', 'Výdaj', 'Expense')}${sign('in', 'Příjem', 'Income')}</div>`
+    + `<input class="ie-castka" inputmode="decimal" value="${plainAmount(r.castka)}" placeholder="${L('částka', 'amount')}">`
+    + `<select class="ie-ucet">${choices.flow.map((a) => option(a, a === r.ucet)).join('')}</select>`
+    + `<input class="ie-kat" list="${out ? 'catlist-out' : 'catlist-in'}" value="${esc(r.kategorie)}" placeholder="${L('kategorie', 'category')}">`
+    + `<select class="ie-proti" title="${L('protiúčet (převod / splátka úvěru)', 'counter-account (transfer / loan payment)')}">`
+    + `<option value=""${proti ? '' : ' selected'}>${L('— bez protiúčtu —', '— no counter-account —')}</option>`
+    + `${protiNames.map((a) => option(a, a === proti)).join('')}</select>`
+    + (r.link
+      ? `<span class="ie-serie-tag" title="${L('opakovaná série — změna se zeptá, kam se má projevit', 'recurring series — an edit asks where to apply')}">↻ ${L('série', 'series')}</span>`
+      : '')
+    + (transfer
+      ? `<span class="ie-transfer-tag" title="${L('interní převod — nepočítá se do příjmů/výdajů', 'internal transfer — not counted as income/expense')}">⇄ ${L('převod', 'transfer')}</span>`
+      : '')
+    + `<div class="ie-acts"><button class="mli-btn mli-reg" data-idx="${idx}" title="${L('zopakovat do měsíců', 'repeat into months')}">↻</button>`
+    + `<button class="mli-btn mli-del" data-idx="${idx}" title="${L('smazat', 'delete')}">✕</button></div>`
+    + '</div></div>';
+}
+
+const SIGNS = [['all', 'Vše', 'All'], ['in', 'Příjmy', 'Income'], ['out', 'Výdaje', 'Expenses']];
+
+export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
+  const items = monthItems(ctx);
+  const segs = SIGNS.map(([s, cs, en]) =>
+    `<button data-sign="${s}"${s === state.listSign ? ' class="on"' : ''}>${L(cs, en)}</button>`).join('');
+  const bar = `<div class="listbar"><div class="side-h">${L('Položky', 'Items')} — ${MONTHS[state.viewMonth]} ${state.viewYear}</div>`
+    + `<input id="listSearch" class="search" placeholder="${L('hledat popis / účet / kategorii…', 'search description / account / category…')}" value="${esc(state.listFilter)}">`
+    + `<div class="segbtns">${segs}</div></div>`;
+
+  shown = new Map();
+  let body;
+  if (items.length) {
+    const choices = rowChoices(ctx);
+    const rows = [];
+    let divided = false;
+    for (const { row, idx } of items) {
+      if (!divided && row.datum > today) {
+        rows.push(`<div class="mli-div"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`);
+        divided = true;
+      }
+      rows.push(editRow(row, idx, today, ctx, choices));
+      shown.set(idx, row);
+    }
+    body = `<div class="erows">${rows.join('')}</div>`;
+  } else {
+    body = `<div class="empty-note">${L('žádné položky', 'no items')}</div>`;
+  }
+  return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
+}
+
+// ───────────── The tab as a whole ─────────────
+
+export function renderMonth() {
+  const ctx = modelContext(state);
+  const today = todayISO();
+  return `<div class="month-top">${renderCalendar(ctx, today)}${monthAside(ctx)}</div>${renderMonthList(ctx, today)}`;
+}
+
+export function wireMonth(main) {
+  for (const b of main.querySelectorAll('.mstrip-b')) {
+    b.onclick = () => {
+      state.viewMonth = Number(b.dataset.m);
+      renderAll();
+    };
+  }
+  const today = main.querySelector('#btnToday');
+  if (today) {
+    today.onclick = () => {
+      const t = todayISO();
+      state.viewYear = Number(t.slice(0, 4));
+      state.viewMonth = Number(t.slice(5, 7)) - 1;
+      renderAll();
+    };
+  }
+  for (const c of main.querySelectorAll('.cal .cell[data-date]')) c.onclick = () => openDay(c.dataset.date);
+  wireMonthList();
+}
+
+export function wireMonthList() {
+  rewireList();
+}
+
+const listBlock = () => document.querySelector('#main .mlist');
+
+// The list's handlers sit on the list block and find their row from the event, so a list of
+// hundreds of rows is wired by a handful of assignments.
+export function rewireList() {
+  const list = listBlock();
+  if (!list) return;
+
+  list.onclick = (e) => {
+    const b = e.target.closest('button');
+    if (!b || !list.contains(b)) return;
+    if (b.closest('.listbar')) {
+      if (b.dataset.sign) {
+        state.listSign = b.dataset.sign;
+        rerenderList(false);
+      }
+      return;
+    }
+    const row = b.closest('.erow');
+    if (!row) return;
+    const idx = Number(row.dataset.idx);
+    if (b.classList.contains('mli-del')) {
+      e.stopPropagation();
+      delItem(idx);
+    } else if (b.classList.contains('mli-reg')) {
+      e.stopPropagation();
+      openMakeRegular(idx);
+    } else if (b.dataset.s) {
+      const group = b.parentElement;
+      group.dataset.sign = b.dataset.s;
+      for (const o of group.querySelectorAll('button')) o.classList.toggle('on', o === b);
+      row.querySelector('.ie-kat').setAttribute('list', b.dataset.s === 'out' ? 'catlist-out' : 'catlist-in');
+      saveRow(idx);
+    }
+  };
+
+  list.onchange = (e) => {
+    const row = e.target.closest('.erow');
+    if (row) saveRow(Number(row.dataset.idx));
+  };
+
+  // Enter commits a field by leaving it, so its change event saves it. Buttons keep their own
+  // Enter, and a drop-down field opens its option list (its own handler stops the key first).
+  list.onkeydown = (e) => {
+    if (e.key !== 'Enter' || e.isComposing) return;
+    const t = e.target;
+    if (!t.closest('.erow') || t.tagName === 'BUTTON') return;
+    e.preventDefault();
+    t.blur();
+  };
+
+  const search = list.querySelector('#listSearch');
+  search.oninput = () => {
+    state.listFilter = search.value;
+    rerenderList(true);
+  };
+  search.onfocus = () => snapToList();
+
+  enhanceSelects();
+}
+
+// Rebuilds the list block alone, in one assignment; the calendar, the panel and the sidebar stay.
+export function rerenderList(focusSearch) {
+  const old = listBlock();
+  if (!old) return;
+  old.outerHTML = renderMonthList();
+  rewireList();
+  if (focusSearch) {
+    const s = document.getElementById('listSearch');
+    s.focus();
+    const end = s.value.length;
+    s.setSelectionRange(end, end);
+    snapToList();
+  }
+}
+
+// Scrolls the main area so that the list's search bar sits right under the pinned top bar.
+export function snapToList() {
+  const main = document.getElementById('main');
+  const list = main && main.querySelector('.mlist');
+  if (!list) return;
+  const topbar = main.querySelector('.topbar');
+  const offset = list.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
+  main.scrollTop = offset - (topbar ? topbar.offsetHeight : 0);
+}

@@ -1,0 +1,217 @@
+// The Month tab in the real program: calendar, expense panel and the always-open item list with
+// its search, row saves, and the series dialogs. The ledger lies in the current month, so the tab
+// shows it at start; positions in the ledger file are fixed, which the rows' data-idx follow.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, makeHome, readData, KEY, HEADER, isoOffset } from './harness.mjs';
+
+const NB = '\u00a0';
+const MINUS = '\u2212';
+const pad = (n) => String(n).padStart(2, '0');
+const now = new Date();
+const Y = now.getFullYear();
+const M0 = now.getMonth();
+const D = (day, m0 = M0) => {
+  const d = new Date(Y, m0, day);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+};
+const today = isoOffset(0);
+const daysInMonth = new Date(Y, M0 + 1, 0).getDate();
+const blanks = (new Date(Y, M0, 1).getDay() + 6) % 7;
+
+const csv = (lines) => [HEADER, ...lines].join('\n') + '\n';
+const config = JSON.stringify({
+  accounts: [
+    { name: 'Běžný', type: 'cash' }, { name: 'Spoření', type: 'cash' },
+    { name: 'Hypotéka', type: 'loan' }, { name: 'Byt', type: 'asset' },
+  ],
+});
+const LINES = [
+  `${D(1)},kotva,Běžný,,stav účtu,10000.00,0,0,,`, // 0
+  `${D(5)},pohyb,Běžný,Jídlo,Albert,-850.00,0,0,,`, // 1
+  `${D(2)},pohyb,Běžný,Bydlení,Nájem,-15000.00,0,1,,Lnajem`, // 2
+  `${D(2, M0 - 1)},pohyb,Běžný,Bydlení,Nájem,-15000.00,0,1,,Lnajem`, // 3
+  `${D(2, M0 + 1)},pohyb,Běžný,Bydlení,Nájem,-15000.00,0,1,,Lnajem`, // 4
+  `${D(5)},pohyb,Běžný,Mzda,Výplata,42000.00,0,0,,`, // 5
+  `${D(8)},pohyb,Běžný,,Na spoření,-5000.00,0,0,Spoření,`, // 6
+  `${D(20)},pohyb,Hypotéka,,Úrok,-300.00,0,0,,`, // 7: loan, shown nowhere in the tab
+  ...[1, 2, 3, 4, 5, 6, 7].map((k) => `${D(15)},pohyb,Běžný,Jídlo,Káva ${k},-50.00,0,0,,`), // 8–14
+  `${D(25)},pohyb,Běžný,Zábava,Kino,-300.00,0,0,,`, // 15
+];
+const LEDGER = csv(LINES);
+
+let app;
+before(async () => {
+  app = await startApp(await makeHome({
+    'Dropbox/Trovanek/cashlark.csv': LEDGER,
+    'Dropbox/Trovanek/cashlark-config.json': config,
+  }));
+  await app.waitFor(() => app.exec('return !!document.querySelector("#main .erow")'), { message: 'month list' });
+});
+after(async () => { await app?.close(); });
+
+const file = () => readData(app.home, 'cashlark.csv');
+const fileLines = async () => (await file()).trimEnd().split('\n').slice(1);
+const waitFile = (pred, message) => app.waitFor(async () => pred(await fileLines()), { message });
+const el = async (css) => app.$(css);
+async function setField(css, text) {
+  const id = await el(css);
+  await app.cmd('POST', `/element/${id}/clear`, {});
+  if (text) await app.cmd('POST', `/element/${id}/value`, { text });
+}
+const rowCss = (idx) => `#main .erow[data-idx="${idx}"]`;
+const listIdx = () => app.exec('return [...document.querySelectorAll("#main .erow")].map((r) => Number(r.dataset.idx));');
+const modalOpen = () => app.exec('return document.getElementById("modalRoot").children.length > 0');
+const sideText = () => app.exec('return document.getElementById("side").textContent');
+// The month tab at full width and below 1100 px, where the expense panel gives way.
+async function shots(lang) {
+  await app.cmd('POST', '/window/rect', { width: 1920, height: 1080 });
+  await app.screenshot(`month-${lang}-1920`);
+  await app.cmd('POST', '/window/rect', { width: 1000, height: 800 });
+  await app.waitFor(() => app.exec('return getComputedStyle(document.getElementById("monthAside")).display === "none"'),
+    { message: 'panel hidden below 1100 px' });
+  await app.screenshot(`month-${lang}-1000`);
+  await app.cmd('POST', '/window/rect', { width: 1920, height: 1080 });
+}
+// Full render: the month strip's button of the viewed month redraws everything.
+const fullRender = () => app.click('.mstrip-b.on');
+
+test('calendar, expense panel and list of the month; screenshots in both languages and widths', async () => {
+  const cal = await app.exec(`const c = document.querySelector('#main .cal');
+    const cell = (d) => c.querySelector('.cell[data-date="' + d + '"]');
+    const items = (d) => [...cell(d).querySelectorAll('.it')].map((i) => [i.className, i.textContent]);
+    return {
+      dow: [...c.querySelectorAll('.dow')].map((e) => e.textContent),
+      blanks: c.querySelectorAll('.cell.empty').length,
+      days: c.querySelectorAll('.cell[data-date]').length,
+      today: c.querySelector('.cell.today')?.dataset.date ?? null,
+      day2: items(arguments[0]), day8: items(arguments[1]), day20: items(arguments[2]),
+      day15: cell(arguments[3]).querySelectorAll('.it').length,
+      more: cell(arguments[3]).querySelector('.more')?.textContent ?? null,
+    };`, D(2), D(8), D(20), D(15));
+  assert.deepEqual(cal.dow, ['Po', 'Út', 'St', 'Čt', 'Pá', 'So', 'Ne']);
+  assert.equal(cal.blanks, blanks);
+  assert.equal(cal.days, daysInMonth);
+  assert.equal(cal.today, today);
+  const fut = (d) => (d > today ? ' future' : '');
+  assert.deepEqual(cal.day2, [[`it${fut(D(2))}`, `Nájem${MINUS}15${NB}000 Kč`]]);
+  assert.deepEqual(cal.day8, [[`it${fut(D(8))} transfer`, `⇄ Na spoření${MINUS}5${NB}000 Kč`]]);
+  assert.deepEqual(cal.day20, [], 'a loan account\'s movement is not in the calendar');
+  assert.equal(cal.day15, 5);
+  assert.equal(cal.more, '+2 dalších');
+
+  const aside = await app.exec(`const a = document.getElementById('monthAside');
+    return { rows: [...a.querySelectorAll('.ma-row')].map((r) => [r.querySelector('span').textContent,
+      r.querySelector('b').textContent, r.querySelector('.ma-bar span').style.width]),
+      tot: a.querySelector('.ma-tot b').textContent };`);
+  assert.deepEqual(aside.rows, [
+    ['Bydlení', `${MINUS}15${NB}000 Kč`, '100%'],
+    ['Jídlo', `${MINUS}1${NB}200 Kč`, '8%'],
+    ['Zábava', `${MINUS}300 Kč`, '2%'],
+  ]);
+  assert.equal(aside.tot, `${MINUS}16${NB}500 Kč`);
+
+  // By date, the income first on the 5th; the loan's row and the anchor are not listed.
+  assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15]);
+  const row2 = await app.exec(`const r = document.querySelector(arguments[0]);
+    return { sign: r.querySelector('.ie-sign').dataset.sign, castka: r.querySelector('.ie-castka').value,
+      serie: r.querySelector('.ie-serie-tag')?.textContent ?? null, transfer: r.dataset.transfer,
+      ucet: [...r.querySelectorAll('.ie-ucet option')].map((o) => o.value),
+      proti: [...r.querySelectorAll('.ie-proti option')].map((o) => o.textContent) };`, rowCss(2));
+  assert.deepEqual(row2, {
+    sign: 'out', castka: '15000', serie: '↻ série', transfer: '0',
+    ucet: ['Běžný', 'Spoření'], proti: ['— bez protiúčtu —', 'Běžný', 'Hypotéka', 'Spoření', 'Byt'],
+  });
+  assert.equal(await app.text(`${rowCss(6)} .ie-transfer-tag`), '⇄ převod');
+  // The divider stands before the first item after today, once.
+  const divBefore = await app.exec(`const d = document.querySelector('#main .mli-div');
+    const n = d && d.nextElementSibling; return d ? [document.querySelectorAll('#main .mli-div').length, Number(n.dataset.idx)] : null;`);
+  const firstFuture = [[2, D(2)], [5, D(5)], [1, D(5)], [6, D(8)], [8, D(15)], [15, D(25)]].find(([, d]) => d > today);
+  assert.deepEqual(divBefore, firstFuture ? [1, firstFuture[0]] : null);
+
+  await shots('cs');
+});
+
+test('a changed list row is saved at once; the sidebar follows, the calendar waits for the next render', async () => {
+  const side = await sideText();
+  await setField(`${rowCss(15)} .ie-castka`, '1.234,50');
+  await app.click(`${rowCss(15)} .ie-popis`); // leaving the amount commits it
+  await waitFile((l) => l[15] === `${D(25)},pohyb,Běžný,Zábava,Kino,-1234.50,0,0,,`, 'amount saved');
+  await app.waitFor(async () => (await sideText()) !== side, { message: 'sidebar redrawn' });
+  assert.equal(await app.text(`#main .cal .cell[data-date="${D(25)}"] .amt`), `${MINUS}300 Kč`, 'calendar not redrawn yet');
+  assert.equal(await app.exec('return document.activeElement.className'), 'ie-popis', 'focus stays where the user went');
+
+  // A changed date keeps the row in its place until the next full render.
+  // (The date field's typed form follows the system locale; the picker's commit is a change event.)
+  await app.exec(`const f = document.querySelector(arguments[0]); f.value = arguments[1];
+    f.dispatchEvent(new Event('change', { bubbles: true }));`, `${rowCss(1)} .ie-datum`, D(26));
+  await waitFile((l) => l[1].startsWith(`${D(26)},pohyb,Běžný,Jídlo,Albert,`), 'date saved');
+  assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15]);
+
+  // Passing through a field without a change, an empty date or an unreadable amount saves nothing.
+  const before = await file();
+  await setField(`${rowCss(5)} .ie-castka`, '42000');
+  await setField(`${rowCss(5)} .ie-castka`, '1e3');
+  await app.click(`${rowCss(5)} .ie-popis`);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(await file(), before);
+  assert.equal(await app.exec(`return document.querySelector(arguments[0]).value`, `${rowCss(5)} .ie-castka`), '1e3',
+    'the field keeps what was typed');
+
+  await fullRender();
+  assert.deepEqual(await listIdx(), [2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 1]);
+  assert.equal(await app.text(`#main .cal .cell[data-date="${D(25)}"] .amt`), `${MINUS}1${NB}234 Kč`); // halves towards +∞
+});
+
+test('the sign switch saves at once; Enter in a description saves it and leaves the field', async () => {
+  await app.click(`${rowCss(15)} .ie-sign button[data-s="in"]`);
+  await waitFile((l) => l[15].includes(',Kino,1234.50,'), 'sign saved');
+  assert.equal(await app.exec(`return document.querySelector(arguments[0]).getAttribute('list')`, `${rowCss(15)} .ie-kat`), 'catlist-in');
+
+  await app.click(`${rowCss(15)} .ie-popis`);
+  await app.typeKeys(' a <b>popcorn</b>');
+  await app.keys(KEY.ENTER);
+  await waitFile((l) => l[15].includes(',Kino a <b>popcorn</b>,'), 'description saved by Enter');
+  assert.notEqual(await app.exec('return document.activeElement.className'), 'ie-popis');
+
+  // Markup typed into a description shows literally everywhere after the next render.
+  await fullRender();
+  const shown = await app.exec(`return {
+    cal: document.querySelector('#main .cal .cell[data-date="' + arguments[0] + '"] .lbl').textContent,
+    bold: document.querySelectorAll('#main b, #side b').length,
+    row: document.querySelector(arguments[1]).value,
+    side: [...document.querySelectorAll('#side .up-p')].map((e) => e.textContent) };`, D(25), `${rowCss(15)} .ie-popis`);
+  assert.equal(shown.cal, 'Kino a <b>popcorn</b>');
+  assert.equal(shown.row, 'Kino a <b>popcorn</b>');
+  if (D(25) > today) assert.ok(shown.side.includes('Kino a <b>popcorn</b>'));
+  assert.equal(await app.exec('return [...document.querySelectorAll("#main b")].some((b) => b.textContent === "popcorn")'), false);
+});
+
+test('typing in the search keeps the focus and rebuilds only the list', async () => {
+  await app.exec(`document.querySelector('#main .cal').dataset.mark = 'old';
+    document.getElementById('monthAside').dataset.mark = 'old'; document.getElementById('side').firstElementChild.dataset.mark = 'old';`);
+  await app.click('#listSearch');
+  await app.typeKeys('KÁV');
+  const s = await app.exec(`const a = document.activeElement;
+    return { id: a.id, value: a.value, caret: a.selectionStart, end: a.selectionEnd,
+      kept: [document.querySelector('#main .cal').dataset.mark, document.getElementById('monthAside').dataset.mark,
+        document.getElementById('side').firstElementChild.dataset.mark] };`);
+  assert.deepEqual(s, { id: 'listSearch', value: 'KÁV', caret: 3, end: 3, kept: ['old', 'old', 'old'] });
+  assert.deepEqual(await listIdx(), [8, 9, 10, 11, 12, 13, 14]);
+  await app.typeKeys('a 7');
+  assert.deepEqual(await listIdx(), [14]);
+  // The search bar sits right under the pinned top bar.
+  const gap = await app.exec(`const t = document.querySelector('#main .topbar').getBoundingClientRect();
+    const b = document.querySelector('#main .listbar').getBoundingClientRect(); return Math.round(b.top - t.bottom);`);
+  assert.ok(Math.abs(gap) <= 1, `search bar ${gap}px from the top bar`);
+
+  await app.click('.listbar .segbtns button[data-sign="in"]');
+  assert.equal(await app.text('#main .mlist .empty-note'), 'žádné položky');
+  await app.click('#listSearch');
+  await app.keys('a', [KEY.CONTROL]);
+  await app.keys('\uE003'); // Backspace
+  await app.waitFor(async () => (await listIdx()).length === 2, { message: 'incomes listed' });
+  assert.deepEqual(await listIdx(), [5, 15]);
+  await app.click('.listbar .segbtns button[data-sign="all"]');
+  assert.equal((await listIdx()).length, 12);
+});

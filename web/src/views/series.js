@@ -1,0 +1,185 @@
+// The month list's row operations: repeat an item into months of the viewed year as a linked
+// series, delete a row (one or its whole series), and save an edited row (asking one or all for a
+// series row). Each holds a ledger position; before it writes it checks that the ledger still
+// holds, at that position, the very row it showed — Ctrl+Z, an import or a profile switch may have
+// replaced the ledger meanwhile — and otherwise changes nothing and draws the page afresh.
+
+import { state } from '../state.js';
+import { L, MONTHS } from '../i18n.js';
+import { fmt, esc } from '../format.js';
+import { modal, closeModal, flash } from '../shell.js';
+import { pushUndo, persist, saveData } from '../storage.js';
+import { renderAll, renderMain } from '../render.js';
+import { renderSide } from './side.js';
+import {
+  newLinkId, seriesIndices, repeatPreselect, monthsFrom, applyRepeat, readRowEdit, rowChanged, editedRow,
+  applySeriesEdit, removeRows,
+} from '../model/series.js';
+import { shownRow, setShownRow } from './month.js';
+
+const rowLabel = (popis, kategorie) => popis || kategorie || L('položka', 'item');
+
+// The row at idx, if it is still the one the list showed; otherwise null (and a redraw when the
+// list is out of date).
+function listedRow(idx) {
+  const row = state.ledger[idx];
+  if (!row) return null;
+  const seen = shownRow(idx);
+  if (seen !== undefined && seen !== row) {
+    renderAll();
+    return null;
+  }
+  return row;
+}
+
+// A dialog's confirmation: go on only while the position still holds the row the dialog showed.
+function stillThere(idx, row) {
+  if (state.ledger[idx] === row) return true;
+  closeModal();
+  renderAll();
+  return false;
+}
+
+// ───────────── Repeat into months ─────────────
+
+export function openMakeRegular(idx) {
+  const src = listedRow(idx);
+  if (!src) return;
+  const year = state.viewYear;
+  const day = Number(String(src.datum).slice(8, 10));
+  const srcMonth = Number(String(src.datum).slice(5, 7)) - 1;
+  const on = new Set(repeatPreselect(state.ledger, idx));
+  const buttons = MONTHS.map((name, m) =>
+    `<button type="button" class="mbtn${on.has(m) ? ' on' : ''}" data-m="${m}">${name}</button>`).join('');
+  modal(`<div class="modal">
+  <h3>${L('Zopakovat do měsíců', 'Repeat into months')}</h3>
+  <div class="hint"><b>${esc(rowLabel(src.popis, src.kategorie))}</b> · ${fmt(src.castka)} · ${L('den', 'day')} ${day}.<br>${L(
+    `Zmáčkni měsíce, ve kterých má platba být (roku ${year}). Existující se jen připojí, duplikát nevznikne.`,
+    `Pick the months the payment should occur in (year ${year}). Existing ones are just linked in, no duplicate is created.`,
+  )}</div>
+  <div class="mgrid">${buttons}</div>
+  <div class="mquick"><button type="button" id="mAll" class="toolbtn tiny">${L('vybrat vše', 'select all')}</button><button type="button" id="mRest" class="toolbtn tiny">${L('od tohoto měsíce dál', 'from this month on')}</button></div>
+  <div class="actions"><button type="button" class="toolbtn" onclick="closeModal()">${L('Zrušit', 'Cancel')}</button><button type="button" id="save" class="toolbtn primary">${L('Vytvořit', 'Create')}</button></div>
+</div>`);
+
+  const root = document.getElementById('modalRoot');
+  const monthButtons = [...root.querySelectorAll('.mbtn')];
+  const setOn = (pick) => { for (const b of monthButtons) b.classList.toggle('on', pick(Number(b.dataset.m))); };
+  for (const b of monthButtons) b.onclick = () => b.classList.toggle('on');
+  root.querySelector('#mAll').onclick = () => setOn(() => true);
+  root.querySelector('#mRest').onclick = () => {
+    const from = new Set(monthsFrom(srcMonth));
+    setOn((m) => from.has(m));
+  };
+  root.querySelector('#save').onclick = () => {
+    const months = monthButtons.filter((b) => b.classList.contains('on')).map((b) => Number(b.dataset.m));
+    if (!months.length) {
+      alert(L('Vyber aspoň jeden měsíc.', 'Pick at least one month.'));
+      return;
+    }
+    if (!stillThere(idx, src) || !pushUndo()) return;
+    const r = applyRepeat(state.ledger, idx, months, year, newLinkId(Date.now()));
+    state.ledger = r.ledger;
+    persist();
+    closeModal();
+    flash(L(`Série: ${r.added} nových, ${r.adopted} připojeno (bez duplikátů).`,
+      `Series: ${r.added} new, ${r.adopted} linked (no duplicates).`));
+  };
+}
+
+// ───────────── Delete ─────────────
+
+export function delItem(idx) {
+  const row = listedRow(idx);
+  if (!row) return;
+  if (!row.link) {
+    if (!pushUndo()) return;
+    state.ledger = removeRows(state.ledger, idx, 'one');
+    persist();
+    return;
+  }
+  const n = seriesIndices(state.ledger, row.link).length;
+  modal(`<div class="modal">
+  <h3>${L('Smazat opakovanou položku', 'Delete recurring item')}</h3>
+  <div class="hint"><b>${esc(rowLabel(row.popis, row.kategorie))}</b> ${L('je v sérii o', 'is in a series of')} <b>${n}</b> ${L('položkách.', 'items.')}</div>
+  <div class="del-opts">
+    <button type="button" id="delOne" class="toolbtn danger">${L('Smazat jen tuto', 'Delete just this one')}</button>
+    <button type="button" id="delAllS" class="toolbtn danger">${L('Smazat celou sérii', 'Delete the whole series')} (${n})</button>
+  </div>
+  <div class="actions"><button type="button" class="toolbtn" onclick="closeModal()">${L('Zrušit', 'Cancel')}</button></div>
+</div>`);
+  const root = document.getElementById('modalRoot');
+  const remove = (scope) => () => {
+    if (!stillThere(idx, row)) return;
+    closeModal();
+    if (!pushUndo()) return;
+    state.ledger = removeRows(state.ledger, idx, scope);
+    persist();
+  };
+  root.querySelector('#delOne').onclick = remove('one');
+  root.querySelector('#delAllS').onclick = remove('all');
+}
+
+// ───────────── Save an edited row ─────────────
+
+// Reads the row's editor and saves a real change. A one-off row takes the light path: the row is
+// written, the ledger saved and only the sidebar redrawn, so the list — and the field the user is
+// in — stays as it is until the next full render.
+export function saveRow(idx) {
+  const el = document.querySelector(`#main .erow[data-idx="${idx}"]`);
+  if (!el) return;
+  const row = listedRow(idx);
+  if (!row) return;
+  const field = (c) => el.querySelector(c).value;
+  const v = readRowEdit({
+    datum: field('.ie-datum'),
+    popis: field('.ie-popis'),
+    sign: el.querySelector('.ie-sign').dataset.sign,
+    castka: field('.ie-castka'),
+    ucet: field('.ie-ucet'),
+    kategorie: field('.ie-kat'),
+    protiucet: field('.ie-proti'),
+  });
+  if (!v || !rowChanged(row, v)) return;
+  if (row.link) {
+    confirmSeriesEdit(idx, v.datum, v.ucet, v.kategorie, v.popis, v.castka, v.protiucet);
+    return;
+  }
+  if (!pushUndo()) return;
+  const next = editedRow(row, v);
+  state.ledger[idx] = next;
+  setShownRow(idx, next);
+  saveData();
+  renderSide();
+}
+
+export function confirmSeriesEdit(idx, datum, ucet, kategorie, popis, castka, protiucet) {
+  const row = state.ledger[idx];
+  if (!row || !row.link) return;
+  const v = { datum, ucet, kategorie, popis, castka, protiucet };
+  const n = seriesIndices(state.ledger, row.link).length;
+  modal(`<div class="modal">
+  <h3>${L('Změnit opakovanou položku', 'Edit recurring item')}</h3>
+  <div class="hint"><b>${esc(rowLabel(popis, kategorie))}</b> ${L('je v sérii o', 'is in a series of')} <b>${n}</b> ${L('položkách.', 'items.')} ${L('Kam má změna platit?', 'Where should the change apply?')}</div>
+  <div class="del-opts">
+    <button type="button" id="seJen" class="toolbtn primary">${L('Jen tento měsíc', 'Just this month')}</button>
+    <button type="button" id="seVse" class="toolbtn">${L('Celá série', 'The whole series')} (${n})</button>
+  </div>
+  <div class="actions"><button type="button" id="seCancel" class="toolbtn">${L('Zrušit', 'Cancel')}</button></div>
+</div>`);
+  const root = document.getElementById('modalRoot');
+  const apply = (scope) => () => {
+    if (!stillThere(idx, row)) return;
+    closeModal();
+    if (!pushUndo()) return;
+    state.ledger = applySeriesEdit(state.ledger, idx, v, scope);
+    persist();
+  };
+  root.querySelector('#seJen').onclick = apply('one');
+  root.querySelector('#seVse').onclick = apply('all');
+  // The row still shows the typed values: draw it again from the stored row.
+  root.querySelector('#seCancel').onclick = () => {
+    closeModal();
+    renderMain();
+  };
+}
