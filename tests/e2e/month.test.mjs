@@ -37,6 +37,7 @@ const LINES = [
   `${D(20)},pohyb,Hypotéka,,Úrok,-300.00,0,0,,`, // 7: loan, shown nowhere in the tab
   ...[1, 2, 3, 4, 5, 6, 7].map((k) => `${D(15)},pohyb,Běžný,Jídlo,Káva ${k},-50.00,0,0,,`), // 8–14
   `${D(25)},pohyb,Běžný,Zábava,Kino,-300.00,0,0,,`, // 15
+  `${Y}-${pad((M0 + 6) % 12 + 1)}-02,pohyb,Běžný,Jiná,Nájem,-15000.00,0,0,,`, // 16: a one-off twin of the rent, half a year away
 ];
 const LEDGER = csv(LINES);
 
@@ -52,7 +53,10 @@ after(async () => { await app?.close(); });
 
 const file = () => readData(app.home, 'cashlark.csv');
 const fileLines = async () => (await file()).trimEnd().split('\n').slice(1);
-const waitFile = (pred, message) => app.waitFor(async () => pred(await fileLines()), { message });
+const waitFile = (pred, message) => app.waitFor(async () => {
+  const l = await fileLines();
+  return pred(l) ? l : null;
+}, { message });
 const el = async (css) => app.$(css);
 async function setField(css, text) {
   const id = await el(css);
@@ -214,4 +218,136 @@ test('typing in the search keeps the focus and rebuilds only the list', async ()
   assert.deepEqual(await listIdx(), [5, 15]);
   await app.click('.listbar .segbtns button[data-sign="all"]');
   assert.equal((await listIdx()).length, 12);
+});
+
+const openRepeat = async (idx) => {
+  await app.click(`${rowCss(idx)} .mli-reg`);
+  await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .mgrid")'), { message: 'repeat dialog' });
+};
+const monthsOn = () => app.exec('return [...document.querySelectorAll("#modalRoot .mbtn.on")].map((b) => Number(b.dataset.m))');
+
+test('repeat into months: preselection, the quick buttons, a series with adoption, and a rerun that adds nothing', async () => {
+  // Kino (one-off) on the 25th: only its own month is preselected.
+  await openRepeat(15);
+  assert.equal(await app.text('#modalRoot h3'), 'Zopakovat do měsíců');
+  assert.match(await app.text('#modalRoot .hint'), /^Kino a <b>popcorn<\/b> · 1\u00a0235 Kč · den 25\.Zmáčkni měsíce/);
+  assert.deepEqual(await monthsOn(), [M0]);
+  await app.click('#modalRoot #mRest');
+  assert.deepEqual(await monthsOn(), Array.from({ length: 12 - M0 }, (_, k) => M0 + k));
+  await app.click('#modalRoot .mbtn.on'); // toggles the first selected month off again
+  await app.click('#modalRoot #mAll');
+  assert.equal((await monthsOn()).length, 12);
+  await app.click('#modalRoot .actions .toolbtn:not(.primary)');
+  assert.equal(await modalOpen(), false);
+
+  // Nájem's series: its months are preselected. None selected: an alert, nothing changes.
+  await openRepeat(2);
+  const pre = await monthsOn();
+  assert.deepEqual(pre, [M0 - 1, M0, M0 + 1].filter((m) => m >= 0 && m <= 11).concat(M0 === 0 ? [11] : M0 === 11 ? [0] : []).sort((a, b) => a - b));
+  for (const m of pre) await app.click(`#modalRoot .mbtn[data-m="${m}"]`);
+  await app.click('#modalRoot #save');
+  assert.equal(await app.alertText(), 'Vyber aspoň jeden měsíc.');
+  await app.acceptAlert();
+  assert.equal(await modalOpen(), true);
+
+  // The one-off twin joins the series; every month without a row gets a new one.
+  const before = await fileLines();
+  await app.click('#modalRoot #mAll');
+  await app.click('#modalRoot #save');
+  const flash = await app.waitFlash(/^Série: /);
+  assert.equal(await modalOpen(), false);
+  const lines = await waitFile((l) => l.length > before.length, 'series rows');
+  const inYear = lines.filter((l) => l.startsWith(`${Y}-`) && l.includes(',Nájem,') && l.endsWith(',Lnajem'));
+  assert.deepEqual(inYear.map((l) => l.slice(0, 10)).sort(), Array.from({ length: 12 }, (_, k) => `${Y}-${pad(k + 1)}-02`));
+  const added = lines.length - before.length;
+  assert.equal(flash, `Série: ${added} nových, 1 připojeno (bez duplikátů).`);
+  assert.equal(lines[16], `${Y}-${pad((M0 + 6) % 12 + 1)}-02,pohyb,Běžný,Jiná,Nájem,-15000.00,0,0,,Lnajem`);
+
+  // Again with the same selection: nothing new, nothing linked.
+  await openRepeat(2);
+  assert.equal((await monthsOn()).length, 12);
+  await app.click('#modalRoot #save');
+  await app.waitFlash('Série: 0 nových, 0 připojeno (bez duplikátů).');
+  assert.equal((await fileLines()).length, lines.length);
+});
+
+const series = async (link) => (await fileLines()).filter((l) => l.endsWith(`,${link}`));
+
+test('editing a series row asks where: Cancel restores, one row, or the whole series (dates kept)', async () => {
+  const start = await series('Lnajem');
+  const n = start.length;
+  await setField(`${rowCss(2)} .ie-castka`, '16000');
+  await app.click(`${rowCss(2)} .ie-popis`);
+  await app.waitFor(() => app.exec('return !!document.getElementById("seJen")'), { message: 'series question' });
+  assert.equal(await app.text('#modalRoot h3'), 'Změnit opakovanou položku');
+  assert.equal(await app.text('#modalRoot .hint'), `Nájem je v sérii o ${n} položkách. Kam má změna platit?`);
+  assert.equal(await app.text('#seVse'), `Celá série (${n})`);
+  await app.keys(KEY.ENTER); // neither choice is the default
+  assert.equal(await modalOpen(), true);
+  await app.click('#seCancel');
+  assert.equal(await modalOpen(), false);
+  assert.equal(await app.exec('return document.querySelector(arguments[0]).value', `${rowCss(2)} .ie-castka`), '15000');
+  assert.deepEqual(await series('Lnajem'), start);
+
+  await setField(`${rowCss(2)} .ie-castka`, '16000');
+  await app.click(`${rowCss(2)} .ie-popis`);
+  await app.waitFor(() => app.exec('return !!document.getElementById("seJen")'), { message: 'series question' });
+  await app.click('#seJen');
+  const one = await waitFile((l) => l[2].includes(',-16000.00,'), 'one row changed');
+  assert.equal(one[2], `${D(2)},pohyb,Běžný,Bydlení,Nájem,-16000.00,0,1,,Lnajem`, 'plan marker and link kept');
+  assert.equal((await series('Lnajem')).filter((l) => l.includes(',-15000.00,')).length, n - 1);
+
+  await app.click(`${rowCss(2)} .ie-popis`);
+  await app.typeKeys(' bytu');
+  await app.keys(KEY.ENTER);
+  await app.waitFor(() => app.exec('return !!document.getElementById("seVse")'), { message: 'series question' });
+  assert.match(await app.text('#modalRoot .hint'), /^Nájem bytu je v sérii o/);
+  await app.click('#seVse');
+  const all = await app.waitFor(async () => {
+    const s = await series('Lnajem');
+    return s.every((l) => l.includes(',Nájem bytu,-16000.00,')) ? s : null;
+  }, { message: 'whole series changed' });
+  assert.deepEqual(all.map((l) => l.slice(0, 10)), start.map((l) => l.slice(0, 10)), 'every row keeps its date');
+  assert.equal(await app.exec('return document.querySelector(arguments[0]).value', `${rowCss(2)} .ie-castka`), '16000');
+});
+
+test('delete: a one-off row at once; a series row one or all; a dialog never deletes a row it did not show', async () => {
+  const n = (await series('Lnajem')).length;
+  await app.click(`${rowCss(1)} .mli-del`);
+  await waitFile((l) => !l.some((x) => x.includes(',Albert,')), 'one-off deleted without a question');
+  assert.equal(await modalOpen(), false);
+
+  // The rent now stands at position 1. Its dialog is open when Ctrl+Z brings Albert back to that
+  // position: the dialog's choice must then delete nothing.
+  await app.waitFor(async () => (await listIdx()).includes(1), { message: 'list redrawn' });
+  await app.click(`${rowCss(1)} .mli-del`);
+  await app.waitFor(() => app.exec('return !!document.getElementById("delOne")'), { message: 'delete question' });
+  assert.equal(await app.text('#modalRoot h3'), 'Smazat opakovanou položku');
+  assert.equal(await app.text('#modalRoot .hint'), `Nájem bytu je v sérii o ${n} položkách.`);
+  assert.equal(await app.text('#delAllS'), `Smazat celou sérii (${n})`);
+  await app.keys('z', [KEY.CONTROL]);
+  await waitFile((l) => l[1].includes(',Albert,'), 'undone');
+  assert.equal(await modalOpen(), true);
+  await app.click('#delOne');
+  assert.equal(await modalOpen(), false);
+  await new Promise((r) => setTimeout(r, 300));
+  const kept = await fileLines();
+  assert.ok(kept[1].includes(',Albert,'));
+  assert.equal((await series('Lnajem')).length, n);
+
+  await app.click(`${rowCss(2)} .mli-del`);
+  await app.waitFor(() => app.exec('return !!document.getElementById("delOne")'), { message: 'delete question' });
+  await app.click('#delOne');
+  await app.waitFor(async () => (await series('Lnajem')).length === n - 1, { message: 'one series row deleted' });
+  assert.ok(!(await fileLines()).some((l) => l.startsWith(`${D(2)},pohyb,Běžný,Bydlení,Nájem`)));
+
+  await app.click('#next');
+  const idx = await app.waitFor(() => app.exec(`const r = [...document.querySelectorAll('#main .erow')]
+    .find((e) => e.querySelector('.ie-popis').value === 'Nájem bytu'); return r ? r.dataset.idx : null;`), { message: 'next month' });
+  await app.click(`${rowCss(idx)} .mli-del`);
+  await app.waitFor(() => app.exec('return !!document.getElementById("delAllS")'), { message: 'delete question' });
+  await app.click('#delAllS');
+  await app.waitFor(async () => (await series('Lnajem')).length === 0, { message: 'whole series deleted' });
+  assert.ok((await fileLines()).some((l) => l.includes(',Kino a <b>popcorn</b>,')), 'other rows stay');
+  await app.click('#prev');
 });
