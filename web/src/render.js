@@ -79,7 +79,7 @@ export function mainMarkup() {
 
 // Buttons that only change view state: a click sets state[key] to the button's data-<attr> and
 // re-renders.
-function wireViewButtons(main, selector, key, attr) {
+export function wireViewButtons(main, selector, key, attr) {
   for (const b of main.querySelectorAll(selector)) {
     b.onclick = () => {
       state[key] = b.dataset[attr];
@@ -126,11 +126,7 @@ export function renderMain() {
     return;
   }
 
-  if (state.tab === 'year') {
-    const cur = main.querySelector('table.year tr.current');
-    if (cur) cur.scrollIntoView({ block: 'center' });
-    wireViewButtons(main, '#liabSel button', 'yearLiab', 'l');
-  } else if (state.tab === 'cat') {
+  if (state.tab === 'cat') {
     wireViewButtons(main, '#catPeriodSel button', 'catPeriod', 'p');
   }
   wireTabContent(state.tab, main);

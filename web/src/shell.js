@@ -8,11 +8,16 @@ function modalRoot() {
   return document.getElementById('modalRoot');
 }
 
+// What a dismissal (Escape, a click on the dimmed area) does besides closing: most dialogs
+// nothing, a dialog that holds unfinished work its own Cancel.
+let onDismiss = null;
+
 // Opens a dialog with the given markup (a div.modal), replacing any dialog that is open.
-export function modal(html) {
+export function modal(html, { dismiss = null } = {}) {
   const root = modalRoot();
   closeSelPopWithin(root);
   root.innerHTML = `<div class="overlay">${html}</div>`;
+  onDismiss = dismiss;
   const overlay = root.firstElementChild;
 
   // Only a click that both starts and ends on the dimmed area dismisses: a text selection dragged
@@ -20,7 +25,7 @@ export function modal(html) {
   let pressedOnOverlay = false;
   overlay.onmousedown = (e) => { pressedOnOverlay = e.target === overlay; };
   overlay.onclick = (e) => {
-    if (e.target === overlay && pressedOnOverlay) closeModal();
+    if (e.target === overlay && pressedOnOverlay) dismissModal();
     pressedOnOverlay = false;
   };
 
@@ -41,10 +46,18 @@ export function modal(html) {
 
 // Closes the open dialog. Re-renders nothing.
 export function closeModal() {
+  onDismiss = null;
   const root = modalRoot();
   if (!root) return;
   closeSelPopWithin(root);
   root.innerHTML = '';
+}
+
+// Closes the open dialog as a dismissal: Escape or a click on the dimmed area.
+export function dismissModal() {
+  const then = onDismiss;
+  closeModal();
+  if (then) then();
 }
 
 export function isModalOpen() {
@@ -202,7 +215,7 @@ export function installKeyboard(onUndo) {
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') {
       if (_selPop) closeSelPop();
-      else if (isModalOpen()) closeModal();
+      else if (isModalOpen()) dismissModal();
       return;
     }
     if ((e.ctrlKey || e.metaKey) && typeof e.key === 'string' && e.key.toLowerCase() === 'z') {

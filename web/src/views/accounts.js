@@ -1,5 +1,335 @@
-// The Accounts tab: names, kinds and balances of the configured accounts.
-// NOT BUILT YET: arrives with the accounts tab's work.
+// The Accounts tab: a form of the account list (names, kinds, today's balance and the opening
+// balance of the viewed year), adding, saving and deleting accounts.
+//
+// An account is its name, so renaming one rewrites the ledger rows that carry it. Every path
+// that collects the form into the configuration (Save, "+ account", ✕ and every way out of the
+// delete dialog) carries the collected renames into the ledger in the same step, so no typed
+// rename ever leaves the renamed account's rows behind under the old name. The steps that
+// decide what changes are pure functions over plain data; the handlers only read the form and
+// put the results in place.
 
-export function renderAccounts() { return ''; }
-export function wireAccounts(_main) {}
+import { state } from '../state.js';
+import { L } from '../i18n.js';
+import { esc } from '../format.js';
+import { parseAmount } from '../csv.js';
+import { modal, closeModal, flash } from '../shell.js';
+import { pushUndo, persist, saveConfig } from '../storage.js';
+import { renderAll } from '../render.js';
+import {
+  modelContext, accountsInLedger, loanAccounts, assetAccounts, accountBalance, kotvy,
+} from '../model/index.js';
+import { anchorRow, withAnchor, storedValue, prefill } from './reanchor.js';
+
+export const KINDS = [
+  { t: 'cash', cs: 'účet', en: 'account' },
+  { t: 'loan', cs: 'úvěr', en: 'loan' },
+  { t: 'asset', cs: 'aktivum', en: 'asset' },
+];
+
+// Kinds other than loan and asset are cash accounts.
+export const kindOf = (type) => (type === 'loan' || type === 'asset' ? type : 'cash');
+
+const jan1Of = (year) => `${year}-01-01`;
+
+// The account's first anchor in ledger order dated 1 January of the year, or undefined.
+export function jan1Kotva(name, ctx = modelContext(state), year = state.viewYear) {
+  const day = jan1Of(year);
+  return kotvy(ctx, name).find((r) => r.datum === day);
+}
+
+// ───────────── What the form shows ─────────────
+
+// One entry per form row: the configured accounts in their order, then the accounts that occur
+// in the ledger without being configured (orphans), typed by what the model makes of them.
+export function formRows(ctx, year) {
+  const configured = (ctx.config && Array.isArray(ctx.config.accounts)) ? ctx.config.accounts : [];
+  const names = new Set(configured.map((a) => a.name));
+  const loans = new Set(loanAccounts(ctx));
+  const assets = new Set(assetAccounts(ctx));
+  const rows = configured.map((a) => ({ name: a.name, type: kindOf(a.type), orphan: false }));
+  for (const name of accountsInLedger(ctx)) {
+    if (names.has(name)) continue;
+    rows.push({ name, type: loans.has(name) ? 'loan' : assets.has(name) ? 'asset' : 'cash', orphan: true });
+  }
+  return rows.map((r) => {
+    const j = jan1Kotva(r.name, ctx, year);
+    return {
+      ...r,
+      cur: prefill(accountBalance(ctx, r.name, ctx.today), r.type === 'loan'),
+      init: j ? String(Math.round(j.castka) + 0) : '',
+    };
+  });
+}
+
+function rowMarkup(r, i, year) {
+  const loan = r.type === 'loan';
+  const kinds = KINDS.map((k) =>
+    `<button data-t="${k.t}"${k.t === r.type ? ' class="on"' : ''}>${L(k.cs, k.en)}</button>`).join('');
+  const curTip = L('aktuální stav k dnešku', 'current balance as of today') + (loan ? L(' (dluh kladně)', ' (debt, positive)') : '');
+  const initTip = `${L('počáteční zůstatek k 1. 1.', 'opening balance as of Jan 1,')} ${year}`;
+  const badge = r.orphan
+    ? `<span class="badge orphan" title="${L('účet je jen v datech', 'account exists only in data')}">${L('z dat', 'from data')}</span>`
+    : '';
+  return `<div class="cfg-row acc" data-ai="${i}">`
+    + `<input class="ai-name" value="${esc(r.name)}" data-orig="${esc(r.name)}">${badge}`
+    + `<div class="segbtns ai-type" data-type="${r.type}">${kinds}</div>`
+    + `<input class="ai-cur" inputmode="decimal" value="${esc(r.cur)}" data-cur0="${esc(r.cur)}" title="${curTip}">`
+    + `<input class="ai-init" inputmode="decimal" value="${esc(r.init)}" data-init0="${esc(r.init)}" placeholder="—" title="${initTip}">`
+    + `<button class="toolbtn tiny danger ai-del">✕</button></div>`;
+}
+
+export function accountsMarkup(rows, year) {
+  const hint = L(
+    'Tady se spravují účty. <b>Účet</b> = běžný (počítá se do Celkem). <b>Úvěr</b> = dluh (záporně; jen v „se závazky"; zadáváš kladně). <b>Aktivum</b> = majetek mimo Celkem (ukáže se jen v závorce „s aktivy"). Klik na dlaždici vlevo = rychlá změna stavu k dnešku.',
+    'Accounts are managed here. <b>Account</b> = regular (counts toward Total). <b>Loan</b> = debt (negative; only in "with liabilities"; you enter it positive). <b>Asset</b> = property outside Total (shown only in the "with assets" parenthesis). Click a tile on the left = quick balance change as of today.',
+  );
+  return `<div class="acct-tab"><p class="hint">${hint}</p>`
+    + `<div class="cfg-head"><span>${L('Název účtu', 'Account name')}</span><span class="t">${L('Typ', 'Type')}</span>`
+    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="x"></span></div>`
+    + `<div id="accList">${rows.map((r, i) => rowMarkup(r, i, year)).join('')}</div>`
+    + `<button id="addAcc" class="toolbtn tiny">+ ${L('účet', 'account')}</button>`
+    + `<div class="actions"><button id="saveAcc" class="toolbtn primary">${L('Uložit změny', 'Save changes')}</button></div></div>`;
+}
+
+export function renderAccounts() {
+  const ctx = modelContext(state);
+  return accountsMarkup(formRows(ctx, state.viewYear), state.viewYear);
+}
+
+// ───────────── Collecting the form ─────────────
+
+// The form's rows as plain data: {orig, name (as typed), type, cur, cur0, init, init0}.
+function readForm(root = document) {
+  return Array.from(root.querySelectorAll('#accList .cfg-row')).map((row) => {
+    const q = (c) => row.querySelector(c);
+    return {
+      orig: q('.ai-name').dataset.orig ?? '',
+      name: q('.ai-name').value,
+      type: q('.ai-type').dataset.type,
+      cur: q('.ai-cur').value,
+      cur0: q('.ai-cur').dataset.cur0 ?? '',
+      init: q('.ai-init').value,
+      init0: q('.ai-init').dataset.init0 ?? '',
+    };
+  });
+}
+
+// The account list the form describes and the renames it asks for, as [former, new] pairs.
+// An emptied name keeps the former one. A former name that some row of the form still carries
+// lives on (the same name may be listed twice), so its rows are not renamed; of two rows that
+// both give up one name, the first decides.
+export function collectForm(rows, lang = state.lang) {
+  const fallback = lang === 'en' ? 'account' : 'účet';
+  const accounts = rows.map((r) => ({
+    name: r.name.trim() || r.orig || fallback,
+    type: kindOf(r.type),
+  }));
+  const kept = new Set(rows.filter((r, i) => r.orig && accounts[i].name === r.orig).map((r) => r.orig));
+  const seen = new Set();
+  const renames = [];
+  rows.forEach((r, i) => {
+    const to = accounts[i].name;
+    if (!r.orig || to === r.orig || kept.has(r.orig) || seen.has(r.orig)) return;
+    seen.add(r.orig);
+    renames.push([r.orig, to]);
+  });
+  return { accounts, renames };
+}
+
+// The ledger with every account name of `ucet` and `protiucet` mapped by the renames at once,
+// from the names before the change: swaps and chains give every row the new name of the account
+// it belonged to. Always a new array; renamed rows are new objects, the others are shared.
+export function applyRenames(ledger, renames) {
+  if (!renames.length) return ledger.slice();
+  const map = new Map(renames);
+  return ledger.map((r) => {
+    const u = map.get(r.ucet);
+    const p = r.protiucet ? map.get(r.protiucet) : undefined;
+    if (u === undefined && p === undefined) return r;
+    const out = { ...r };
+    if (u !== undefined) out.ucet = u;
+    if (p !== undefined) out.protiucet = p;
+    return out;
+  });
+}
+
+// Copies the form's names and kinds into the configuration (when the form has rows); returns the
+// renames [former, new].
+export function collectAccountsForm(root = document) {
+  const rows = readForm(root);
+  const { accounts, renames } = collectForm(rows);
+  if (rows.length) state.config.accounts = accounts;
+  return renames;
+}
+
+// ───────────── Saving ─────────────
+
+// The ledger after a Save of the form: the renames, then per row (with a non-empty name) the
+// opening balance and today's balance where their fields were changed and read as numbers.
+export function savedLedger(ledger, rows, renames, { year, today }) {
+  let out = applyRenames(ledger, renames);
+  const day = jan1Of(year);
+  for (const r of rows) {
+    const name = r.name.trim();
+    if (!name) continue;
+    const init = r.init.trim();
+    if (init !== '' && init !== r.init0) {
+      const v = parseAmount(init);
+      if (!Number.isNaN(v)) {
+        const i = out.findIndex((x) => x.typ === 'kotva' && x.ucet === name && x.datum === day);
+        if (i >= 0) out[i] = { ...out[i], castka: v };
+        else out.push({ ...anchorRow(name, day, v), popis: 'počáteční zůstatek' });
+      }
+    }
+    const cur = r.cur.trim();
+    if (cur !== '' && cur !== r.cur0) {
+      const v = parseAmount(cur);
+      if (!Number.isNaN(v)) out = withAnchor(out, name, today, storedValue(v, kindOf(r.type) === 'loan'));
+    }
+  }
+  return out;
+}
+
+export function saveAccounts(root = document) {
+  pushUndo();
+  const rows = readForm(root);
+  const renames = collectAccountsForm(root);
+  state.ledger = savedLedger(state.ledger, rows, renames, { year: state.viewYear, today: modelContext(state).today });
+  saveConfig();
+  persist();
+  flash(L('Účty uloženy.', 'Accounts saved.'));
+}
+
+// Renames carried into the ledger as one undo step, with the configuration they belong to;
+// nothing happens without renames.
+function commitRenames(renames) {
+  if (!renames.length) return false;
+  pushUndo();
+  state.ledger = applyRenames(state.ledger, renames);
+  saveConfig();
+  persist();
+  return true;
+}
+
+export function addAccount(root = document) {
+  const renames = collectAccountsForm(root);
+  state.config.accounts.push({ name: L('nový účet', 'new account'), type: 'cash' });
+  // Only renames are written now; the new entry itself waits for the next configuration save.
+  if (!commitRenames(renames)) renderAll();
+}
+
+// ───────────── Deleting ─────────────
+
+// The rows an account deletion concerns: every row, of any kind, booked on the account.
+export const itemsOf = (ledger, name) => ledger.filter((r) => r.ucet === name);
+
+// The ledger after each of the delete dialog's choices ("items", "move", "keep").
+export function ledgerAfterDelete(ledger, name, choice, target) {
+  if (choice === 'items') return ledger.filter((r) => r.ucet !== name);
+  if (choice === 'move') return ledger.map((r) => (r.ucet === name ? { ...r, ucet: target } : r));
+  return ledger.slice();
+}
+
+export const withoutAccount = (accounts, name) => accounts.filter((a) => a.name !== name);
+
+// Deletes the account `name`. `renames` are the form's renames collected with it; they reach the
+// ledger with whatever the user chooses, Cancel and dismissal included, in the same undo step.
+// Without rows on the account nothing is asked.
+export function openDeleteAccount(name, renames = []) {
+  const opened = state.ledger;
+  const view = applyRenames(opened, renames);
+  const count = itemsOf(view, name).length;
+
+  const finish = (choice, target) => {
+    pushUndo();
+    state.ledger = ledgerAfterDelete(applyRenames(state.ledger, renames), name, choice, target);
+    state.config.accounts = withoutAccount(state.config.accounts, name);
+    saveConfig();
+    persist();
+  };
+
+  if (count === 0) {
+    finish('keep');
+    return;
+  }
+
+  const ctx = { ...modelContext(state), ledger: view, rev: -1 };
+  const others = accountsInLedger(ctx).filter((n) => n !== name);
+  const options = others.length
+    ? others.map((n) => `<option value="${esc(n)}">${esc(n)}</option>`).join('')
+    : `<option value="">${L('— žádný jiný účet —', '— no other account —')}</option>`;
+
+  let done = false;
+  const cancel = () => {
+    if (done) return;
+    done = true;
+    commitRenames(renames);
+  };
+  modal(`<div class="modal">
+  <h3>${L('Smazat účet', 'Delete account')} — ${esc(name)}</h3>
+  <p class="hint">${L('Účet má', 'The account has')} <b>${count}</b> ${L('položek/zůstatků. Co s nimi?', 'items/balances. What to do with them?')}</p>
+  <div class="del-opts">
+    <button id="delItems" class="toolbtn danger">${L('Smazat účet i jeho položky', 'Delete account and its items')}</button>
+    <div><label for="moveTo">${L('Přesunout položky na', 'Move items to')}</label>
+      <div class="row"><select id="moveTo">${options}</select>
+      <button id="moveBtn" class="toolbtn">${L('Přesunout a smazat', 'Move and delete')}</button></div></div>
+    <button id="keepOrphan" class="toolbtn">${L('Smazat účet, položky ponechat (osiřelé)', 'Delete account, keep items (orphaned)')}</button>
+  </div>
+  <div class="actions"><button id="delCancel" class="toolbtn">${L('Zrušit', 'Cancel')}</button></div>
+</div>`, { dismiss: cancel });
+
+  // The count and the targets were shown for the ledger as it was when the dialog opened. Should
+  // it have been replaced meanwhile (undo), the choice would act on rows the user never saw:
+  // nothing is deleted, only the renames are kept.
+  const choose = (choice, target) => {
+    if (done) return;
+    done = true;
+    closeModal();
+    if (state.ledger !== opened) {
+      commitRenames(renames);
+      flash(L('Data se mezitím změnila, účet nebyl smazán. Zkus to znovu.',
+        'The data changed meanwhile; the account was not deleted. Please try again.'));
+      return;
+    }
+    finish(choice, target);
+  };
+  const byId = (id) => document.getElementById(id);
+  byId('delItems').onclick = () => choose('items');
+  byId('keepOrphan').onclick = () => choose('keep');
+  byId('moveBtn').onclick = () => {
+    const target = byId('moveTo').value;
+    if (!target) {
+      alert(L('Žádný cílový účet.', 'No target account.'));
+      return;
+    }
+    choose('move', target);
+  };
+  byId('delCancel').onclick = () => {
+    closeModal();
+    cancel();
+  };
+}
+
+// ───────────── Wiring ─────────────
+
+export function wireAccounts(main) {
+  for (const group of main.querySelectorAll('#accList .ai-type')) {
+    for (const b of group.querySelectorAll('button')) {
+      b.onclick = () => {
+        group.dataset.type = b.dataset.t;
+        for (const o of group.querySelectorAll('button')) o.classList.toggle('on', o === b);
+      };
+    }
+  }
+  for (const row of main.querySelectorAll('#accList .cfg-row')) {
+    row.querySelector('.ai-del').onclick = () => {
+      const i = Number(row.dataset.ai);
+      const renames = collectAccountsForm(main);
+      openDeleteAccount(state.config.accounts[i].name, renames);
+    };
+  }
+  const add = main.querySelector('#addAcc');
+  if (add) add.onclick = () => addAccount(main);
+  const save = main.querySelector('#saveAcc');
+  if (save) save.onclick = () => saveAccounts(main);
+}

@@ -1,5 +1,218 @@
-// The Year tab: the table of the year's months and the net-worth chart.
-// NOT BUILT YET: arrives with the year tab's work.
+// The Year tab: the table of the viewed year's months (flow, and the accounts' total at the start
+// and end of each month, with or without liabilities) and the chart of the net worth on the days
+// the user entered real balances. The chart is inline SVG built here; its geometry and the axis
+// form are pure functions so they can be checked without a page.
 
-export function renderYear() { return ''; }
-export function wireYear(_main) {}
+import { state } from '../state.js';
+import { L, MONTHS } from '../i18n.js';
+import { fmt, cls } from '../format.js';
+import { fmtShort } from '../dates.js';
+import { modelContext, yearTotals, anchorSnapshots, assetAccounts } from '../model/index.js';
+import { wireViewButtons } from '../render.js';
+
+const DASH = '—';
+const MINUS = '\u2212';
+const NBSP = '\u00a0';
+
+// ───────────── Table ─────────────
+
+// A total cell: a dash before the first anchor; otherwise the total by its sign, with the
+// "with assets" line whenever an asset account is configured (also when the assets are worth 0).
+function totalCell(total, assets, hasAssets) {
+  if (total === null) return `<td class="muted">${DASH}</td>`;
+  const extra = hasAssets
+    ? `<small class="wassets">(${L('s aktivy', 'with assets')} ${fmt(total + assets)})</small>`
+    : '';
+  return `<td class="${cls(total)}">${fmt(total)}${extra}</td>`;
+}
+
+// The table from the year's figures (yearTotals); `currentMonth` is the month to highlight, or −1.
+export function yearTableMarkup(fig, { currentMonth = -1, hasAssets = false } = {}) {
+  const head = [L('Měsíc', 'Month'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Saldo', 'Balance'),
+    L('Celkem na začátku', 'Total at start'), L('Celkem na konci', 'Total at end')];
+  const rows = [];
+  let inc = 0;
+  let exp = 0;
+  for (let m = 0; m < 12; m++) {
+    const s = fig.months[m];
+    inc += s.inc;
+    exp += s.exp;
+    const net = s.inc + s.exp;
+    rows.push(`<tr${m === currentMonth ? ' class="current"' : ''}><td>${MONTHS[m]}</td>`
+      + `<td class="pos">${s.inc === 0 ? DASH : fmt(s.inc)}</td>`
+      + `<td class="neg">${s.exp === 0 ? DASH : fmt(s.exp)}</td>`
+      + `<td class="${cls(net)}">${fmt(net)}</td>`
+      + totalCell(fig.totals[m], fig.assets[m], hasAssets)
+      + totalCell(fig.totals[m + 1], fig.assets[m + 1], hasAssets)
+      + '</tr>');
+  }
+  rows.push(`<tr class="sum"><td>Σ ${L('rok', 'year')}</td>`
+    + `<td class="pos">${fmt(inc)}</td><td class="neg">${fmt(exp)}</td>`
+    + `<td class="${cls(inc + exp)}">${fmt(inc + exp)}</td>`
+    + totalCell(fig.totals[0], fig.assets[0], hasAssets)
+    + totalCell(fig.totals[12], fig.assets[12], hasAssets)
+    + '</tr>');
+  return `<table class="year"><thead><tr>${head.map((h) => `<th>${h}</th>`).join('')}</tr></thead>`
+    + `<tbody>${rows.join('')}</tbody></table>`;
+}
+
+export function liabSwitch(yearLiab) {
+  const b = (l, cs, en) => `<button data-l="${l}"${yearLiab === l ? ' class="on"' : ''}>${L(cs, en)}</button>`;
+  return `<div class="segbtns wrap" id="liabSel" style="margin-bottom:18px">`
+    + b('without', 'Bez závazků', 'Without liabilities') + b('with', 'Se závazky', 'With liabilities') + '</div>';
+}
+
+// ───────────── Chart ─────────────
+
+export const CHART = { W: 720, H: 230, left: 54, right: 16, top: 26, bottom: 28 };
+const PLOT_R = CHART.W - CHART.right; // 704
+const PLOT_B = CHART.H - CHART.bottom; // 202
+const PLOT_W = PLOT_R - CHART.left; // 650
+const PLOT_H = PLOT_B - CHART.top; // 176
+
+// Coordinates are written with one decimal place.
+const c1 = (v) => (Math.round(v * 10) / 10 + 0).toFixed(1);
+
+// Axis form: thousands as "1 235 k" (Czech grouping in both languages), smaller values whole,
+// the minus sign U+2212, no currency.
+const thousands = new Intl.NumberFormat('cs-CZ', { maximumFractionDigits: 0, useGrouping: true });
+export function axisLabel(v) {
+  const a = Math.abs(v);
+  const sign = v < 0 ? MINUS : '';
+  if (a >= 1000) return `${sign}${thousands.format(Math.round(a / 1000)).replace(/\s/g, NBSP)} k`;
+  const r = Math.round(a);
+  return r === 0 ? '0' : `${sign}${r}`; // a grid line a hair below zero is not "−0"
+}
+
+// Width of a label in view-box units: the chart's labels are in a monospaced face, 11 units high.
+const labelWidth = (text) => text.length * 6.7;
+
+// Which date labels fit: the first and last always, the others only where they do not run into
+// their neighbours (a long history has far more points than the axis has room for).
+export function fittingDateLabels(points) {
+  const n = points.length;
+  const span = (i) => {
+    const w = labelWidth(fmtShort(points[i].datum));
+    const x = points[i].x;
+    if (i === 0) return [x, x + w];
+    if (i === n - 1) return [x - w, x];
+    return [x - w / 2, x + w / 2];
+  };
+  const GAP = 8;
+  const lastStart = span(n - 1)[0];
+  const shown = [0];
+  let end = span(0)[1];
+  for (let i = 1; i < n - 1; i++) {
+    const [s, e] = span(i);
+    if (s >= end + GAP && e + GAP <= lastStart) {
+      shown.push(i);
+      end = e;
+    }
+  }
+  if (n > 1) shown.push(n - 1);
+  return shown;
+}
+
+// Everything the chart draws, as numbers: the points, the scale after widening, the grid values,
+// the zero line (null when 0 is outside the scale) and the trend. Needs at least two snapshots.
+export function chartGeometry(snaps) {
+  const n = snaps.length;
+  const values = snaps.map((s) => s.nw);
+  let mn = Math.min(...values);
+  let mx = Math.max(...values);
+  if (mn === mx) {
+    const p = Math.max(1, Math.abs(mn) / 10);
+    mn -= p;
+    mx += p;
+  } else {
+    const p = (mx - mn) * 0.16;
+    mn -= p;
+    mx += p;
+  }
+  const y = (v) => CHART.top + PLOT_H * (1 - (v - mn) / (mx - mn));
+  const points = snaps.map((s, i) => ({ x: CHART.left + (PLOT_W * i) / (n - 1), y: y(s.nw), datum: s.datum, nw: s.nw }));
+  const up = values[n - 1] >= values[0];
+  return {
+    points,
+    up,
+    mn,
+    mx,
+    grid: [mx, (mx + mn) / 2, mn].map((v) => ({ v, y: y(v) })),
+    zeroY: mn < 0 && mx > 0 ? y(0) : null,
+  };
+}
+
+// The chart block for the snapshots (anchorSnapshots), or its placeholder below two of them.
+export function nwChartMarkup(snaps) {
+  if (snaps.length < 2) {
+    return `<div class="chart"><div class="side-h">${L('Reálně zadané stavy', 'Actual recorded balances')}</div>`
+      + `<div class="empty-note">${L(
+      'graf se objeví, až zadáš stav účtů aspoň ve dvou různých dnech',
+      'the chart appears once you record account balances on at least two different days',
+    )}</div></div>`;
+  }
+  const g = chartGeometry(snaps);
+  const { points: pts } = g;
+  const n = pts.length;
+  const colour = g.up ? 'var(--green)' : 'var(--red)';
+  const first = pts[0];
+  const last = pts[n - 1];
+  const through = pts.map((p) => `L${c1(p.x)},${c1(p.y)}`).join(' ');
+  const parts = [];
+  parts.push(`<defs><linearGradient id="nwfill" x1="0" y1="0" x2="0" y2="1">`
+    + `<stop offset="0" stop-color="${colour}" stop-opacity="0.20"/>`
+    + `<stop offset="1" stop-color="${colour}" stop-opacity="0"/></linearGradient></defs>`);
+  parts.push(`<path class="area" d="M${c1(first.x)},${c1(PLOT_B)} ${through} L${c1(last.x)},${c1(PLOT_B)} Z"/>`);
+  for (const { v, y } of g.grid) {
+    parts.push(`<line class="gridh" x1="${c1(CHART.left)}" y1="${c1(y)}" x2="${c1(PLOT_R)}" y2="${c1(y)}"/>`);
+    parts.push(`<text class="ylbl" x="46.0" y="${c1(y - 3)}" text-anchor="end">${axisLabel(v)}</text>`);
+  }
+  if (g.zeroY !== null) {
+    parts.push(`<line class="zero" x1="${c1(CHART.left)}" y1="${c1(g.zeroY)}" x2="${c1(PLOT_R)}" y2="${c1(g.zeroY)}"/>`);
+  }
+  parts.push(`<path class="line" d="M${through.slice(1)}" stroke="${colour}"/>`);
+  pts.forEach((p, i) => {
+    const isLast = i === n - 1;
+    parts.push(`<circle${isLast ? ' class="last"' : ''} cx="${c1(p.x)}" cy="${c1(p.y)}" r="${isLast ? 4 : 3}"/>`);
+  });
+  const labelled = n <= 6 ? n - 1 : 1;
+  for (let i = 0; i < labelled; i++) {
+    const p = pts[i];
+    parts.push(`<text class="ptval" x="${c1(p.x)}" y="${c1(p.y - 9)}" text-anchor="${i === 0 ? 'start' : 'middle'}">${fmt(p.nw)}</text>`);
+  }
+  const dates = fittingDateLabels(pts).map((i) => {
+    const anchor = i === 0 ? 'start' : i === n - 1 ? 'end' : 'middle';
+    return `<text x="${c1(pts[i].x)}" y="${c1(CHART.H - 8)}" text-anchor="${anchor}">${fmtShort(pts[i].datum)}</text>`;
+  });
+  parts.push(`<g class="xlbl">${dates.join('')}</g>`);
+  parts.push(`<text class="lastval" x="${c1(PLOT_R)}" y="${c1(last.y - 11)}" text-anchor="end" fill="${colour}">${fmt(last.nw)}</text>`);
+
+  const heading = `${L('Reálně zadané stavy', 'Actual recorded balances')} <span class="opt">(${L('jen co jsi sám zapsal', 'only what you entered yourself')})</span>`;
+  return `<div class="chart"><div class="side-h">${heading}</div>`
+    + `<svg class="nwchart ${g.up ? 'up' : 'down'}" viewBox="0 0 ${CHART.W} ${CHART.H}" preserveAspectRatio="xMidYMid meet">${parts.join('')}</svg></div>`;
+}
+
+export function nwSnapshotChart(ctx = modelContext(state)) {
+  return nwChartMarkup(anchorSnapshots(ctx));
+}
+
+// ───────────── The tab ─────────────
+
+// The tab's content below the top bar: the switch, the table and the chart.
+export function renderYear() {
+  const ctx = modelContext(state);
+  const fig = yearTotals(ctx, state.viewYear, state.yearLiab);
+  const [ty, tm] = ctx.today.split('-').map(Number);
+  const currentMonth = ty === state.viewYear ? tm - 1 : -1;
+  const hasAssets = assetAccounts(ctx).length > 0;
+  return liabSwitch(state.yearLiab)
+    + yearTableMarkup(fig, { currentMonth, hasAssets })
+    + nwSnapshotChart(ctx);
+}
+
+// After the markup is in place: the current month's row in the middle of the view, and the switch.
+export function wireYear(main) {
+  const cur = main.querySelector('table.year tr.current');
+  if (cur) cur.scrollIntoView({ block: 'center' });
+  wireViewButtons(main, '#liabSel button', 'yearLiab', 'l');
+}
