@@ -232,42 +232,60 @@ export function ledgerAfterDelete(ledger, name, choice, target) {
 
 export const withoutAccount = (accounts, name) => accounts.filter((a) => a.name !== name);
 
-// Deletes the account `name`. `renames` are the form's renames collected with it; they reach the
-// ledger with whatever the user chooses, Cancel and dismissal included, in the same undo step.
-// Without rows on the account nothing is asked.
-export function openDeleteAccount(name, renames = []) {
+// The deletion of the account `name` as the dialog offers it. `renames` are the form's renames
+// collected with it: they reach the ledger with whatever the user chooses, Cancel and dismissal
+// included, in the same undo step. The count and the targets are those of the ledger as it was
+// when the deletion started; should the ledger have been replaced since (undo), a choice would act
+// on rows the user never saw, so it deletes nothing and only the renames are kept.
+//   count, targets             what the dialog shows
+//   choose(choice, target)     "items", "move" (to target) or "keep"; → "done", "stale" or null
+//                              when the deletion already ended
+//   cancel()                   the renames only
+export function deleteSession(name, renames = []) {
   const opened = state.ledger;
-  const view = applyRenames(opened, renames);
+  const view = renames.length ? applyRenames(opened, renames) : opened;
   const count = itemsOf(view, name).length;
-
-  const finish = (choice, target) => {
-    pushUndo();
-    state.ledger = ledgerAfterDelete(applyRenames(state.ledger, renames), name, choice, target);
-    state.config.accounts = withoutAccount(state.config.accounts, name);
-    saveConfig();
-    persist();
+  const ctx = { ...modelContext(state), ledger: view };
+  const targets = accountsInLedger(ctx).filter((n) => n !== name);
+  let ended = false;
+  return {
+    count,
+    targets,
+    choose(choice, target) {
+      if (ended) return null;
+      ended = true;
+      if (state.ledger !== opened) {
+        commitRenames(renames);
+        return 'stale';
+      }
+      pushUndo();
+      state.ledger = ledgerAfterDelete(applyRenames(state.ledger, renames), name, choice, target);
+      state.config.accounts = withoutAccount(state.config.accounts, name);
+      saveConfig();
+      persist();
+      return 'done';
+    },
+    cancel() {
+      if (ended) return;
+      ended = true;
+      commitRenames(renames);
+    },
   };
+}
 
-  if (count === 0) {
-    finish('keep');
+// Deletes the account `name`, asking first when rows are booked on it.
+export function openDeleteAccount(name, renames = []) {
+  const session = deleteSession(name, renames);
+  if (session.count === 0) {
+    session.choose('keep');
     return;
   }
-
-  const ctx = { ...modelContext(state), ledger: view, rev: -1 };
-  const others = accountsInLedger(ctx).filter((n) => n !== name);
-  const options = others.length
-    ? others.map((n) => `<option value="${esc(n)}">${esc(n)}</option>`).join('')
+  const options = session.targets.length
+    ? session.targets.map((n) => `<option value="${esc(n)}">${esc(n)}</option>`).join('')
     : `<option value="">${L('— žádný jiný účet —', '— no other account —')}</option>`;
-
-  let done = false;
-  const cancel = () => {
-    if (done) return;
-    done = true;
-    commitRenames(renames);
-  };
   modal(`<div class="modal">
   <h3>${L('Smazat účet', 'Delete account')} — ${esc(name)}</h3>
-  <p class="hint">${L('Účet má', 'The account has')} <b>${count}</b> ${L('položek/zůstatků. Co s nimi?', 'items/balances. What to do with them?')}</p>
+  <p class="hint">${L('Účet má', 'The account has')} <b>${session.count}</b> ${L('položek/zůstatků. Co s nimi?', 'items/balances. What to do with them?')}</p>
   <div class="del-opts">
     <button id="delItems" class="toolbtn danger">${L('Smazat účet i jeho položky', 'Delete account and its items')}</button>
     <div><label for="moveTo">${L('Přesunout položky na', 'Move items to')}</label>
@@ -276,22 +294,14 @@ export function openDeleteAccount(name, renames = []) {
     <button id="keepOrphan" class="toolbtn">${L('Smazat účet, položky ponechat (osiřelé)', 'Delete account, keep items (orphaned)')}</button>
   </div>
   <div class="actions"><button id="delCancel" class="toolbtn">${L('Zrušit', 'Cancel')}</button></div>
-</div>`, { dismiss: cancel });
+</div>`, { dismiss: () => session.cancel() });
 
-  // The count and the targets were shown for the ledger as it was when the dialog opened. Should
-  // it have been replaced meanwhile (undo), the choice would act on rows the user never saw:
-  // nothing is deleted, only the renames are kept.
   const choose = (choice, target) => {
-    if (done) return;
-    done = true;
     closeModal();
-    if (state.ledger !== opened) {
-      commitRenames(renames);
+    if (session.choose(choice, target) === 'stale') {
       flash(L('Data se mezitím změnila, účet nebyl smazán. Zkus to znovu.',
         'The data changed meanwhile; the account was not deleted. Please try again.'));
-      return;
     }
-    finish(choice, target);
   };
   const byId = (id) => document.getElementById(id);
   byId('delItems').onclick = () => choose('items');
@@ -306,7 +316,7 @@ export function openDeleteAccount(name, renames = []) {
   };
   byId('delCancel').onclick = () => {
     closeModal();
-    cancel();
+    session.cancel();
   };
 }
 
