@@ -5,7 +5,7 @@
 // the minus sign U+2212.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, makeHome, readData, isoOffset, HEADER } from './harness.mjs';
+import { startApp, makeHome, readData, isoOffset, KEY, HEADER } from './harness.mjs';
 
 const NB = '\u00a0';
 const MINUS = '\u2212';
@@ -186,6 +186,22 @@ test('deleting an account moves its items to the chosen account', async () => {
   await app.waitFor(async () => !(await config()).accounts.some((a) => a.name === 'Spoření'), { message: 'saved config' });
   assert.deepEqual(await app.exec(`return [...document.querySelectorAll('#accList .ai-name')].map((f) => f.value)`),
     ['Hlavní účet', 'Hypotéka', 'Byt']);
+});
+
+test('a rename typed before ✕ is kept when the delete dialog is dismissed with Escape', async () => {
+  await setField('#accList .cfg-row[data-ai="2"] .ai-name', 'Dům');
+  await app.click('#accList .cfg-row[data-ai="1"] .ai-del');
+  await app.waitFor(() => app.exec('return !!document.getElementById("moveTo")'), { message: 'delete dialog' });
+  assert.equal(await app.text('.modal h3'), 'Smazat účet — Hypotéka');
+  await app.keys(KEY.ESCAPE);
+  await app.waitFor(async () => (await ledgerLines()).some((l) => l.split(',')[2] === 'Dům'), { message: 'renamed rows' });
+  const lines = await ledgerLines();
+  assert.ok(!lines.some((l) => l.split(',')[2] === 'Byt'));
+  assert.ok(lines.some((l) => l.split(',')[2] === 'Hypotéka'));
+  await app.waitFor(async () => (await config()).accounts.some((a) => a.name === 'Dům'), { message: 'saved config' });
+  assert.deepEqual((await config()).accounts.map((a) => a.name), ['Hlavní účet', 'Hypotéka', 'Dům']);
+  assert.deepEqual(await app.exec(`return [...document.querySelectorAll('#accList .ai-name')].map((f) => [f.value, f.dataset.orig])`),
+    [['Hlavní účet', 'Hlavní účet'], ['Hypotéka', 'Hypotéka'], ['Dům', 'Dům']]);
 });
 
 // Screenshots of both tabs at two window widths, in both languages, on the untouched fixture.

@@ -191,7 +191,7 @@ export function savedLedger(ledger, rows, renames, { year, today }) {
 }
 
 export function saveAccounts(root = document) {
-  pushUndo();
+  if (!pushUndo()) return; // the ledger is not loaded yet: nothing may change
   const rows = readForm(root);
   const renames = collectAccountsForm(root);
   state.ledger = savedLedger(state.ledger, rows, renames, { year: state.viewYear, today: modelContext(state).today });
@@ -200,11 +200,10 @@ export function saveAccounts(root = document) {
   flash(L('Účty uloženy.', 'Accounts saved.'));
 }
 
-// Renames carried into the ledger as one undo step, with the configuration they belong to;
-// nothing happens without renames.
+// Renames carried into the ledger as one undo step, with the configuration they belong to.
+// False when there are none, or when the ledger may not change yet.
 function commitRenames(renames) {
-  if (!renames.length) return false;
-  pushUndo();
+  if (!renames.length || !pushUndo()) return false;
   state.ledger = applyRenames(state.ledger, renames);
   saveConfig();
   persist();
@@ -212,10 +211,19 @@ function commitRenames(renames) {
 }
 
 export function addAccount(root = document) {
-  const renames = collectAccountsForm(root);
+  const rows = readForm(root);
+  const { accounts, renames } = collectForm(rows);
+  if (renames.length && !pushUndo()) return;
+  if (rows.length) state.config.accounts = accounts;
   state.config.accounts.push({ name: L('nový účet', 'new account'), type: 'cash' });
-  // Only renames are written now; the new entry itself waits for the next configuration save.
-  if (!commitRenames(renames)) renderAll();
+  if (!renames.length) {
+    // The new entry itself waits for the next configuration save.
+    renderAll();
+    return;
+  }
+  state.ledger = applyRenames(state.ledger, renames);
+  saveConfig();
+  persist();
 }
 
 // ───────────── Deleting ─────────────
@@ -258,7 +266,7 @@ export function deleteSession(name, renames = []) {
         commitRenames(renames);
         return 'stale';
       }
-      pushUndo();
+      if (!pushUndo()) return null;
       state.ledger = ledgerAfterDelete(applyRenames(state.ledger, renames), name, choice, target);
       state.config.accounts = withoutAccount(state.config.accounts, name);
       saveConfig();
