@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev googletest
   webkit2gtk-driver xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-symbola
-  poppler-utils
+  poppler-utils xdotool
   nodejs npm
 )
 

@@ -211,9 +211,10 @@ async function printReport(scope) {
   await app.click(`#scopeSel [data-s="${scope}"]`);
   await app.click('#fmtSel [data-f="pdf"]');
   await app.click('#doExport');
-  // Under automation the web view's print returns at once; the page goes on.
   await app.waitFor(() => app.exec('const a = document.getElementById("printArea"); return !!(a && a.querySelector(".rep-head"));'),
     { message: 'report in the print area' });
+  // Under automation the web view answers the page's print request at once, without a dialog.
+  assert.equal(await app.exec('window.print(); return "returned";'), 'returned');
   assert.equal(await app.exec('return document.getElementById("modalRoot").children.length'), 0);
   assert.equal(await app.exec('return getComputedStyle(document.getElementById("printArea")).display'), 'none', 'hidden on screen');
 }
