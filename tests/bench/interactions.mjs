@@ -52,6 +52,35 @@ export const INTERACTIONS = [
     event: 'click',
   },
   {
+    name: 'year-tab',
+    setup: openTab('month'),
+    input: { click: '#main .tabs button[data-tab="year"]' },
+    event: 'click',
+  },
+  {
+    name: 'liab-switch',
+    setup: openTab('year'),
+    input: (i) => ({ click: `#liabSel button[data-l="${i % 2 ? 'without' : 'with'}"]` }),
+    event: 'click',
+  },
+  {
+    name: 'accounts-tab',
+    setup: openTab('month'),
+    input: { click: '#main .tabs button[data-tab="acct"]' },
+    event: 'click',
+  },
+  {
+    name: 'accounts-save',
+    // A different balance today for the first account each time, so every save changes the ledger.
+    setup: async (app, i) => {
+      await app.exec(openTab('acct'));
+      await app.exec(`document.querySelector('#accList .ai-cur').value = '${200000 + i}';`);
+    },
+    input: { click: '#saveAcc' },
+    event: 'click',
+    written: true,
+  },
+  {
     name: 'balance-save',
     setup: typeBalance,
     input: { key: KEY.ENTER },
