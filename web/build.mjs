@@ -2,10 +2,11 @@
 // index.html, style.css, assets/fonts.css and the 20 font paths exactly as the host serves them.
 // Usage: node web/build.mjs <output dir>
 import { build } from 'esbuild';
-import { mkdir, copyFile, rm } from 'node:fs/promises';
+import { mkdir, copyFile, rm, readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { aboutSettings } from './about-settings.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const out = path.resolve(process.argv[2] || path.join(here, '..', 'build', 'web'));
@@ -24,6 +25,10 @@ function packageFile(pkg, file) {
   return path.join(path.dirname(require.resolve(`${pkg}/package.json`)), 'files', file);
 }
 
+// The About dialog's author and addresses, kept in package.json with the rest of the project's
+// own data; checked before anything is built.
+const about = aboutSettings(JSON.parse(await readFile(path.join(here, '..', 'package.json'), 'utf8')));
+
 await rm(out, { recursive: true, force: true });
 await mkdir(path.join(out, 'assets', 'fonts'), { recursive: true });
 
@@ -34,6 +39,7 @@ await build({
   target: 'safari16',
   outfile: path.join(out, 'app.js'),
   legalComments: 'none',
+  define: { __CASHLARK_ABOUT__: JSON.stringify(about) },
   logLevel: 'warning',
 });
 

@@ -1,0 +1,53 @@
+// The profile operations as the user meets them: switching from the About dialog's list, and
+// adding, renaming and removing a profile with their name dialog, confirmation and messages.
+// What each does to the documents is the storage layer's.
+
+import { state } from '../state.js';
+import { L } from '../i18n.js';
+import { flash } from '../shell.js';
+import { MAIN_PROFILE } from '../documents.js';
+import { switchToProfile, createProfile, setProfileName, removeProfile } from '../storage.js';
+import { promptModal } from './prompt.js';
+import { openAbout } from './about.js';
+
+const findProfile = (id) => state.profilesMeta.profiles.find((p) => p.id === id);
+
+export function switchProfile(id) {
+  return switchToProfile(id);
+}
+
+// Asks for a name, then creates the profile and makes it active; the About dialog, which the name
+// dialog replaced, does not come back.
+export function addProfile() {
+  promptModal(L('Název nového profilu', 'New profile name'), '', L('např. Firma', 'e.g. Business'), async (name) => {
+    if (await createProfile(name)) {
+      flash(L(`Profil „${name}" vytvořen.`, `Profile "${name}" created.`));
+    }
+  });
+}
+
+export function renameProfile(id) {
+  const p = findProfile(id);
+  if (!p) return;
+  promptModal(L('Přejmenovat profil', 'Rename profile'), p.name, '', async (name) => {
+    await setProfileName(id, name);
+    openAbout();
+  });
+}
+
+// Takes the profile off the list after confirmation; no file is deleted.
+export async function deleteProfile(id) {
+  if (id === MAIN_PROFILE) {
+    window.alert(L('Hlavní profil nejde smazat.', 'The main profile cannot be deleted.'));
+    return;
+  }
+  const p = findProfile(id);
+  if (!p) return;
+  const ok = window.confirm(L(
+    `Odebrat profil „${p.name}" ze seznamu? Datové soubory zůstanou na disku (ve složce Trovanek/), jen se sem už nebudou nabízet.`,
+    `Remove profile "${p.name}" from the list? Its data files stay on disk (in the Trovanek/ folder), just no longer offered here.`,
+  ));
+  if (!ok) return;
+  await removeProfile(id);
+  openAbout();
+}
