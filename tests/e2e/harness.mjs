@@ -46,6 +46,19 @@ export async function writeFiles(home, files) {
   }
 }
 
+// The desktop's default handler for web, mail and phone addresses is a recorder that appends the
+// address it was given to a file, so a test can see what reached the desktop.
+export const RECORDER = 'opened-addresses.txt';
+export const recorderFiles = (home) => ({
+  'data/applications/recorder.desktop': [
+    '[Desktop Entry]', 'Type=Application', 'Name=Recorder', 'NoDisplay=true',
+    `Exec=/bin/sh -c 'echo "$1" >> ${path.join(home, RECORDER)}' sh %u`,
+    'MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;x-scheme-handler/tel;', '',
+  ].join('\n'),
+  'config/mimeapps.list': ['[Default Applications]',
+    ...['https', 'http', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=recorder.desktop`), ''].join('\n'),
+});
+
 export const dataDir = (home) => path.join(home, 'Dropbox', 'Trovanek');
 export const readData = (home, name) => readFile(path.join(dataDir(home), name), 'utf8');
 

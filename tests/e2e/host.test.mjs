@@ -4,20 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, stat, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, makeHome, dataDir, writeFiles } from './harness.mjs';
-
-// The desktop's default handler for web, mail and phone addresses is a recorder that appends the
-// address it was given to a file, so a test can see what reached the desktop.
-const RECORDER = 'opened-addresses.txt';
-const recorderFiles = (home) => ({
-  'data/applications/recorder.desktop': [
-    '[Desktop Entry]', 'Type=Application', 'Name=Recorder', 'NoDisplay=true',
-    `Exec=/bin/sh -c 'echo "$1" >> ${path.join(home, RECORDER)}' sh %u`,
-    'MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;x-scheme-handler/tel;', '',
-  ].join('\n'),
-  'config/mimeapps.list': ['[Default Applications]',
-    ...['https', 'http', 'mailto', 'tel'].map((s) => `x-scheme-handler/${s}=recorder.desktop`), ''].join('\n'),
-});
+import { startApp, makeHome, dataDir, writeFiles, RECORDER, recorderFiles } from './harness.mjs';
 
 let app;
 before(async () => {
