@@ -20,7 +20,7 @@ const popisy = () => state.ledger.map((r) => r.popis);
 const ids = () => state.profilesMeta.profiles.map((p) => p.id);
 const settle = async () => { for (let i = 0; i < 20; i++) await new Promise((r) => setImmediate(r)); };
 
-let host, ls;
+let host, ls, flashes;
 
 // Boots a page on `docs` (the main profile holds the rows "a" unless told otherwise).
 async function start(docs = {}) {
@@ -31,7 +31,8 @@ async function start(docs = {}) {
   host = fakeHost({ 'data:default': csvOf('a'), ...docs });
   ls = fakeStorage();
   setEnv({ host, localStorage: ls, now: () => new Date(2026, 0, 5, 9, 30, 7), setTimeout: () => {}, warn: () => {} });
-  setUi({ renderAll() {}, flash() {}, applyLang() {} });
+  flashes = [];
+  setUi({ renderAll() {}, flash: (m) => flashes.push(m), applyLang() {} });
   await boot();
   host.calls.length = 0;
 }
@@ -134,13 +135,21 @@ test('removing a profile: the main one stays, the active one hands over to it, n
 // A save of the main profile is still in flight when a switch to "firma" starts; the switch's own
 // ledger load is held too, so the test can try every kind of change while the switch runs.
 test('a profile change is one step for the data, also with a save in flight', async (t) => {
-  for (const failing of [false, true]) {
-    await t.test(failing ? 'the held save fails' : 'the held save succeeds', async () => {
+  const outcomes = {
+    'the held save succeeds': null,
+    'the held save fails': 'Disk full (os error 28)',
+    'the held save is refused: the file changed on disk': 'the file changed on disk',
+  };
+  const cases = Object.entries(outcomes).flatMap(([name, refusal]) =>
+    [true, false].map((during) => [`${name}, ${during ? 'while the switch runs' : 'after it'}`, refusal, during]));
+  for (const [name, refusal, answerDuringSwitch] of cases) {
+    const failing = refusal !== null;
+    await t.test(name, async () => {
       await start({
         profiles: JSON.stringify({ active: 'default', profiles: [{ id: 'default', name: 'Hlavní' }, { id: 'firma', name: 'Firma' }] }),
         'data:firma': csvOf('f'),
       });
-      if (failing) host.fail.save_data = (args) => (args.profile === 'default' ? 'Disk full (os error 28)' : null);
+      if (failing) host.fail.save_data = (args) => (args.profile === 'default' ? refusal : null);
       const releaseSave = host.hold('save_data');
       assert.equal(pushUndo(), true);
       state.ledger.push(row('a2'));
@@ -163,12 +172,21 @@ test('a profile change is one step for the data, also with a save in flight', as
       assert.equal(await switchToProfile('default'), false);
       assert.equal(await createProfile('Jiný'), null);
 
+      if (answerDuringSwitch) {
+        releaseSave();
+        assert.equal(await saved, !failing);
+        await settle();
+      }
       releaseLoad();
       assert.equal(await switched, true);
-      assert.deepEqual(popisy(), ['f']);
-      releaseSave();
-      assert.equal(await saved, !failing);
+      if (!answerDuringSwitch) {
+        releaseSave();
+        assert.equal(await saved, !failing);
+      }
       await settle();
+      assert.deepEqual(popisy(), ['f']);
+      // Nothing of the main profile was read as an outside change of firma's file.
+      assert.deepEqual(flashes.filter((m) => !m.startsWith('Uložení selhalo')), []);
 
       const saves = host.calls.filter((c) => c.name.startsWith('save_') && c.name !== 'save_profiles');
       assert.deepEqual(saves.map((c) => [c.name, c.args.profile, c.args.content]), [['save_data', 'default', mainText]]);

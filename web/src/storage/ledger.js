@@ -166,7 +166,9 @@ async function writeLedger() {
   try {
     await invoke('save_data', args);
   } catch (e) {
-    if (isChangedOnDisk(e) && ledgerNo === installed) {
+    // Only the ledger in place may be brought together with its file; one that a profile change
+    // is replacing keeps its rows in its mirror, marked unsaved, for its next load.
+    if (isChangedOnDisk(e) && ledgerNo === installed && !awaitingLedger) {
       setLocal(unsavedKey, '1');
       checkFile();
       return false;
@@ -194,4 +196,4 @@ export function persist() {
   return saved;
 }
 
-setSyncHooks({ save: writeLedger, ready: () => !awaitingLedger });
+setSyncHooks({ save: writeLedger, ready: () => !awaitingLedger, ledgerNo: () => installed });

@@ -35,7 +35,7 @@ let own = [];          // fingerprints of the texts the page sent recently
 let running = null;    // the promise of a reload or merge under way
 let again = false;     // another check was asked for while one was running
 let deferred = false;  // a save was asked for while one was running
-let hooks = { save: async () => false, pushUndo() {}, ready: () => true, loadConfig: async () => {} };
+let hooks = { save: async () => false, pushUndo() {}, ready: () => true, ledgerNo: () => 0, loadConfig: async () => {} };
 
 onEnvReset(() => {
   confirmed = null;
@@ -112,8 +112,13 @@ export function checkFile() {
   return running;
 }
 
+// True while the ledger that was in place when `ledgerNo` was taken still is, and may change.
+const stillInPlace = (ledgerNo) => hooks.ready() && hooks.ledgerNo() === ledgerNo;
+
 async function resolveOnce() {
-  const profile = state.activeProfile;
+  // A profile change (or a reload) replaces the ledger: what was read for the old one is dropped.
+  const ledgerNo = hooks.ledgerNo();
+  if (!stillInPlace(ledgerNo)) return;
   let text;
   try {
     text = (await invoke('load_data', profArg())) ?? '';
@@ -121,7 +126,7 @@ async function resolveOnce() {
     warn('load_data', e);
     return;
   }
-  if (state.activeProfile !== profile) return;
+  if (!stillInPlace(ledgerNo)) return;
   const hash = contentHash(text);
   if (confirmed && hash === confirmed.hash) {
     // Nothing new on disk; a refused save only needs sending again.
@@ -170,7 +175,7 @@ async function resolveOnce() {
     // Without the copy the window's version must stay somewhere: in the ledger, beside the file's.
     if (copyPath === null) rows = rows.concat(merged.conflicts);
   }
-  if (state.activeProfile !== profile) return;
+  if (!stillInPlace(ledgerNo)) return;
   state.ledger = rows;
   fileHolds(text);
   touch();
@@ -306,6 +311,7 @@ async function offerConflictCopy(name, path) {
     `Synchronizace vytvořila kopii dat „${name}". Sloučit ji s daty v okně? Nic se neztratí: řádky, které jsou jen v kopii, se přidají.`,
     `The synchronisation made a copy of the data, "${name}". Merge it into the data in the window? Nothing is lost: rows found only in the copy are added.`));
   if (!ok) return;
+  const ledgerNo = hooks.ledgerNo();
   let text;
   try {
     text = await invoke('read_file_at', { path });
@@ -314,7 +320,7 @@ async function offerConflictCopy(name, path) {
     return;
   }
   const copy = parseCSV(text);
-  if (!copy.length) return;
+  if (!copy.length || !stillInPlace(ledgerNo)) return;
   // Without a common history nothing can count as deleted: the rows only the copy holds are added.
   const only = rowsNotIn(copy, state.ledger);
   if (!only.length) {
