@@ -22,6 +22,7 @@ const configOf = (lang) => JSON.stringify({
   lang,
 });
 const LEDGER = csv([
+  `${Y - 1}-11-02,pohyb,Hotovost,,Trh,-300.00,0,0,,`, // an account only the data knows
   `${Y}-01-10,pohyb,Běžný,Mzda,Výplata,30000.00,0,0,,`,
   `${Y}-01-20,pohyb,Běžný,Bydlení,Nájem,-12000.00,0,0,,`,
   `${Y}-02-05,pohyb,Běžný,,Převod,-5000.00,0,0,Spoření,`,
@@ -134,7 +135,9 @@ test('a rename saved from the form reaches every row that had the old name; a lo
   const before = await ledgerLines();
   const shown = await app.exec(`return [...document.querySelectorAll('#accList .cfg-row')].map((r) =>
     [r.querySelector('.ai-name').value, r.querySelector('.ai-type').dataset.type, r.querySelector('.ai-cur').value]);`);
-  assert.deepEqual(shown.map((r) => r.slice(0, 2)), [['Běžný', 'cash'], ['Spoření', 'cash'], ['Hypotéka', 'loan'], ['Byt', 'asset']]);
+  assert.deepEqual(shown.map((r) => r.slice(0, 2)), [['Běžný', 'cash'], ['Spoření', 'cash'], ['Hypotéka', 'loan'], ['Byt', 'asset'], ['Hotovost', 'cash']]);
+  assert.deepEqual(await app.exec('return [...document.querySelectorAll("#accList .cfg-row")].map((r) => r.querySelector(".badge.orphan")?.textContent ?? null)'),
+    [null, null, null, null, 'z dat']);
   assert.equal(shown[2][2], '1496000'); // the debt shown positive
 
   await setField('#accList .cfg-row[data-ai="0"] .ai-name', 'Hlavní účet');
@@ -152,7 +155,9 @@ test('a rename saved from the form reaches every row that had the old name; a lo
   });
   assert.ok(!after.some((l) => l.includes('Běžný')));
   assert.equal(after.at(-1), `${today},kotva,Hypotéka,,stav účtu,-1200000.00,0,0,,`);
-  assert.deepEqual((await config()).accounts.map((a) => a.name), ['Hlavní účet', 'Spoření', 'Hypotéka', 'Byt']);
+  // The orphan account was adopted by the save.
+  assert.deepEqual((await config()).accounts.map((a) => a.name), ['Hlavní účet', 'Spoření', 'Hypotéka', 'Byt', 'Hotovost']);
+  assert.equal(await app.exec('return document.querySelectorAll("#accList .badge.orphan").length'), 0);
   // The form shows the new state: the loan's debt positive again.
   assert.equal(await app.exec('return document.querySelector(\'#accList .cfg-row[data-ai="2"] .ai-cur\').value'), '1200000');
 });
@@ -167,7 +172,8 @@ test('deleting an account moves its items to the chosen account', async () => {
   await app.click('#moveTo');
   await app.waitFor(() => app.exec('return !!document.querySelector(".sel-pop")'), { message: 'option list' });
   const options = await app.exec('return [...document.querySelectorAll(".sel-pop-opt")].map((o) => o.textContent)');
-  assert.deepEqual(options, ['Hlavní účet', 'Hypotéka', 'Byt']);
+  assert.deepEqual(options, ['Hotovost', 'Hlavní účet', 'Hypotéka', 'Byt']);
+  await app.screenshot('accounts-delete-dialog');
   await app.exec('[...document.querySelectorAll(".sel-pop-opt")].find((o) => o.textContent === "Hypotéka").dispatchEvent(new MouseEvent("mousedown", {bubbles: true}))');
   assert.equal(await app.exec('return document.getElementById("moveTo").value'), 'Hypotéka');
   await app.click('#moveBtn');
@@ -185,7 +191,7 @@ test('deleting an account moves its items to the chosen account', async () => {
   assert.equal(await app.exec('return document.querySelector("#modalRoot").children.length'), 0);
   await app.waitFor(async () => !(await config()).accounts.some((a) => a.name === 'Spoření'), { message: 'saved config' });
   assert.deepEqual(await app.exec(`return [...document.querySelectorAll('#accList .ai-name')].map((f) => f.value)`),
-    ['Hlavní účet', 'Hypotéka', 'Byt']);
+    ['Hlavní účet', 'Hypotéka', 'Byt', 'Hotovost']);
 });
 
 test('a rename typed before ✕ is kept when the delete dialog is dismissed with Escape', async () => {
@@ -199,9 +205,9 @@ test('a rename typed before ✕ is kept when the delete dialog is dismissed with
   assert.ok(!lines.some((l) => l.split(',')[2] === 'Byt'));
   assert.ok(lines.some((l) => l.split(',')[2] === 'Hypotéka'));
   await app.waitFor(async () => (await config()).accounts.some((a) => a.name === 'Dům'), { message: 'saved config' });
-  assert.deepEqual((await config()).accounts.map((a) => a.name), ['Hlavní účet', 'Hypotéka', 'Dům']);
+  assert.deepEqual((await config()).accounts.map((a) => a.name), ['Hlavní účet', 'Hypotéka', 'Dům', 'Hotovost']);
   assert.deepEqual(await app.exec(`return [...document.querySelectorAll('#accList .ai-name')].map((f) => [f.value, f.dataset.orig])`),
-    [['Hlavní účet', 'Hlavní účet'], ['Hypotéka', 'Hypotéka'], ['Dům', 'Dům']]);
+    [['Hlavní účet', 'Hlavní účet'], ['Hypotéka', 'Hypotéka'], ['Dům', 'Dům'], ['Hotovost', 'Hotovost']]);
 });
 
 // Screenshots of both tabs at two window widths, in both languages, on the untouched fixture.
