@@ -87,6 +87,7 @@ test('language and currency change the whole page at once and are saved', async 
   assert.equal(await app.text('.about-by'), `Created by ${pkg.author.name}`);
   assert.equal(await app.text('.lang-seg .on'), 'EN');
   assert.equal(await tileValue('Běžný'), '1,000 Kč');
+  assert.equal(await app.text('#main .dow'), 'Mon', 'the page behind the dialog was rendered again');
 
   await app.click('.cur-seg [data-cur="USD"]');
   await app.waitFor(async () => (await tileValue('Běžný')) === '$ 1,000', { message: 'amounts in dollars' });
