@@ -233,3 +233,17 @@ test('screenshots of the Year and Accounts tabs at 1920 and 1000 px, in Czech an
     }
   }
 });
+
+test('the current month comes into view when its year opens; the liabilities switch keeps the scroll position', async () => {
+  await openTab('month');
+  await openTab('year');
+  while (!(await app.text('#main h2')).endsWith(String(Y + 2))) await app.click('#next');
+  const view = () => app.exec(`const m = document.getElementById('main').getBoundingClientRect();
+    const r = document.querySelector('table.year tr.current').getBoundingClientRect();
+    return { visible: r.top >= m.top && r.bottom <= m.bottom, top: document.getElementById('main').scrollTop };`);
+  assert.equal((await view()).visible, true);
+  await app.exec('document.getElementById("main").scrollTop = 37');
+  await app.exec('document.querySelector(\'#liabSel button[data-l="with"]\').click()');
+  assert.equal(await app.exec('return document.querySelector("#liabSel button.on").dataset.l'), 'with');
+  assert.equal((await view()).top, 37);
+});

@@ -26,8 +26,8 @@ function totalCell(total, assets, hasAssets) {
   return `<td class="${cls(total)}">${fmt(total)}${extra}</td>`;
 }
 
-// The table from the year's figures (yearTotals); `currentMonth` is the month to highlight, or −1.
-export function yearTableMarkup(fig, { currentMonth = -1, hasAssets = false } = {}) {
+// The table of `year` from its figures (yearTotals); `currentMonth` is the month to highlight, or −1.
+export function yearTableMarkup(fig, { year = '', currentMonth = -1, hasAssets = false } = {}) {
   const head = [L('Měsíc', 'Month'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Saldo', 'Balance'),
     L('Celkem na začátku', 'Total at start'), L('Celkem na konci', 'Total at end')];
   const rows = [];
@@ -52,7 +52,7 @@ export function yearTableMarkup(fig, { currentMonth = -1, hasAssets = false } = 
     + totalCell(fig.totals[0], fig.assets[0], hasAssets)
     + totalCell(fig.totals[12], fig.assets[12], hasAssets)
     + '</tr>');
-  return `<table class="year"><thead><tr>${head.map((h) => `<th>${h}</th>`).join('')}</tr></thead>`
+  return `<table class="year" data-year="${year}"><thead><tr>${head.map((h) => `<th>${h}</th>`).join('')}</tr></thead>`
     + `<tbody>${rows.join('')}</tbody></table>`;
 }
 
@@ -198,6 +198,18 @@ export function nwSnapshotChart(ctx = modelContext(state)) {
 
 // ───────────── The tab ─────────────
 
+// The year whose table is on screen now (before a render replaces it), or null.
+function yearOnScreen() {
+  if (typeof document === 'undefined') return null;
+  const t = document.querySelector('#main table.year');
+  return t ? Number(t.dataset.year) : null;
+}
+
+// Whether the render being built brings the current month into view: only when the year arrives
+// on screen (the tab opened, a year step). A re-render of the same year (the liabilities switch, a
+// balance saved meanwhile) keeps the user's scroll position and the switch under the pointer.
+let scrollToCurrent = false;
+
 // The tab's content below the top bar: the switch, the table and the chart.
 export function renderYear() {
   const ctx = modelContext(state);
@@ -205,14 +217,15 @@ export function renderYear() {
   const [ty, tm] = ctx.today.split('-').map(Number);
   const currentMonth = ty === state.viewYear ? tm - 1 : -1;
   const hasAssets = assetAccounts(ctx).length > 0;
+  scrollToCurrent = yearOnScreen() !== state.viewYear;
   return liabSwitch(state.yearLiab)
-    + yearTableMarkup(fig, { currentMonth, hasAssets })
+    + yearTableMarkup(fig, { year: state.viewYear, currentMonth, hasAssets })
     + nwSnapshotChart(ctx);
 }
 
 // After the markup is in place: the current month's row in the middle of the view, and the switch.
 export function wireYear(main) {
-  const cur = main.querySelector('table.year tr.current');
+  const cur = scrollToCurrent && main.querySelector('table.year tr.current');
   if (cur) cur.scrollIntoView({ block: 'center' });
   wireViewButtons(main, '#liabSel button', 'yearLiab', 'l');
 }
