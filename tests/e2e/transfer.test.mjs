@@ -107,6 +107,7 @@ test('export writes the viewed month, the year and everything as CSV files', asy
   await app.waitFor(() => app.exec('return !!document.getElementById("doExport")'), { message: 'export dialog' });
   const on = await app.exec('return [...document.querySelectorAll("#scopeSel .on, #fmtSel .on")].map(b => b.dataset.s || b.dataset.f)');
   assert.deepEqual(on, ['month', 'csv']);
+  await app.screenshot('export-dialog');
   await app.keys(KEY.ENTER);
   await app.waitFlash('Exportováno.');
   assert.deepEqual(await app.exec('return window.__lastDialog'),
@@ -142,10 +143,13 @@ test('delete month takes a backup, removes the month\'s movements and leaves its
   await waitFile(LEDGER, 'undone');
 });
 
-test('delete all saves the header alone; undo brings every row back', async () => {
+test('delete all takes a backup and saves the header alone; undo brings every row back', async () => {
+  const before = (await backupTexts()).length;
   await app.click('#btnDelAll');
   await answerBox('Smazat úplně všechna data (7 záznamů)?\nUdělá se záloha a jde to vrátit přes Zpět.');
   await waitFile(`${HEADER}\n\n`, 'emptied');
+  const backups = await backupTexts();
+  assert.ok(backups.length > before && backups.at(-1) === LEDGER, 'a backup of every row');
   await app.click('#btnUndo');
   await waitFile(LEDGER, 'undone');
 });
