@@ -1,8 +1,13 @@
 # Cashlark: `make run` and `make test` do all set-up on a fresh Debian 12 machine.
 BUILD ?= build
 XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+# `make install` / `make uninstall`: PREFIX is where the program goes, DESTDIR an optional staging root.
+PREFIX ?= /usr/local
+# The list of what `make install` placed, kept apart from install_manifest.txt, which cpack rewrites.
+INSTALLED := $(BUILD)/installed-files.txt
+RELEASE_BUILD := $(BUILD)/release
 
-.PHONY: all setup build run demo test test-host test-page test-e2e bench clean
+.PHONY: all setup build run demo test test-host test-page test-e2e bench install uninstall package clean
 
 all: build
 
@@ -33,6 +38,20 @@ test-page:
 
 test-e2e:
 	$(XVFB) node --test --test-concurrency=1 tests/e2e/
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	cp $(BUILD)/install_manifest.txt $(INSTALLED)
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(INSTALLED) -P cmake/uninstall.cmake
+
+# A Debian package of an optimised build, its dependencies read from the executable by dpkg-shlibdeps.
+package: setup
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $$(nproc) --target cashlark
+	@cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -B $(BUILD)
+	@rm -rf $(BUILD)/_CPack_Packages
 
 # The model alone, then the real program next to the engine's floor (start-up, memory, interactions).
 # BENCH_ARGS=--quick for fewer runs; see tests/bench/engine.bench.mjs for the other options.

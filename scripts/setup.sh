@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Cashlark needs on Debian 12: the -dev packages of the host,
-# Xvfb and WebKitWebDriver for the end-to-end tests, and the npm packages of the page.
+# the tools that render the icons, check the desktop files and build the Debian package, Xvfb and
+# WebKitWebDriver for the end-to-end tests, and the npm packages of the page.
 # Does nothing when everything is already present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,8 @@ APT_PACKAGES=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev googletest
-  webkit2gtk-driver xvfb xauth fonts-dejavu-core fonts-noto-color-emoji fonts-symbola
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
+  webkit2gtk-driver xvfb xauth x11-utils fonts-dejavu-core fonts-noto-color-emoji fonts-symbola
   poppler-utils xdotool
   nodejs npm
 )

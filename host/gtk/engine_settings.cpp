@@ -1,8 +1,79 @@
 #include "engine_settings.hpp"
 
+#include <algorithm>
+
 #include "app_info.hpp"
 
 namespace cashlark {
+
+namespace {
+
+// The page draws the whole title bar, so the window has no system one. Giving it an empty title
+// bar that is never shown turns on GTK's own (client-side) decorations without drawing any of
+// them: the window keeps the theme's shadow and can be resized by its edges and corners, which
+// a plainly undecorated window cannot.
+void use_page_title_bar(GtkWindow* window) {
+  GtkWidget* no_title_bar = gtk_event_box_new();
+  gtk_widget_set_no_show_all(no_title_bar, TRUE);
+  gtk_window_set_titlebar(window, no_title_bar);
+
+  // The theme's frame is drawn for a light title bar with round top corners. Here it frames the
+  // page's dark, square-cornered one: square corners, and where no shadow can be drawn the resize
+  // border in the title bar's near-black with a hairline outside.
+  static constexpr const char* kFrameCss =
+      "window#main decoration { border-radius: 0; }"
+      "window#main.solid-csd decoration { background-color: #090909; border-color: #2a2a2a;"
+      "  box-shadow: none; }";
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kFrameCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window)),
+                                            GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+// The default size is a wish: on a smaller screen it is cut to the work area (the screen less
+// panels and docks) of the monitor the window most likely opens on, the one under the pointer.
+// The window manager still chooses the position.
+void fit_default_size(GtkWindow* window) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkMonitor* monitor = nullptr;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+      gint x = 0, y = 0;
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+      monitor = gdk_display_get_monitor_at_point(display, x, y);
+    }
+  }
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) {
+    gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
+    return;
+  }
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const gint width = std::min(kDefaultWidth, area.width);
+  const gint height = std::min(kDefaultHeight, area.height);
+  gtk_window_set_default_size(window, width, height);
+
+  // GTK draws its decorations around the default size. Where it can draw a shadow (a compositor
+  // and a window manager that takes the shadow out of the frame) they are invisible and may reach
+  // past the screen; it then gives the window an alpha visual. Otherwise they are a visible resize
+  // border that must fit too: realising the window gives its full size, and from it the border.
+  if (gtk_widget_get_visual(widget) == gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) return;
+  gtk_widget_realize(widget);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  if (!surface) return;
+  const gint border_w = std::max(0, gdk_window_get_width(surface) - width);
+  const gint border_h = std::max(0, gdk_window_get_height(surface) - height);
+  if (border_w || border_h) {
+    gtk_window_set_default_size(window, std::max(1, width - border_w), std::max(1, height - border_h));
+  }
+}
+
+}  // namespace
 
 WebKitSettings* new_page_settings() {
   return webkit_settings_new_with_settings("enable-javascript", TRUE,
@@ -24,9 +95,10 @@ GObjectPtr<WebKitWebContext> new_persistent_web_context() {
 void apply_window_settings(GtkWindow* window) {
   gtk_widget_set_name(GTK_WIDGET(window), "main");
   gtk_window_set_title(window, kProductName);
-  gtk_window_set_default_size(window, kDefaultWidth, kDefaultHeight);
-  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_icon_name(window, kAppId);
+  use_page_title_bar(window);
   gtk_window_set_resizable(window, TRUE);
+  fit_default_size(window);  // last: it may realise the window, which needs the frame settled
 }
 
 }  // namespace cashlark

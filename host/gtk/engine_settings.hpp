@@ -17,7 +17,7 @@ WebKitSettings* new_page_settings();
 // cache lives under the XDG cache home, both in a folder named after the application.
 GObjectPtr<WebKitWebContext> new_persistent_web_context();
 
-// Title, size and frame of the one window.
+// Title, icon, size and frame of the one window.
 void apply_window_settings(GtkWindow* window);
 
 }  // namespace cashlark

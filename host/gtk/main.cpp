@@ -7,6 +7,9 @@
 
 #include "app_info.hpp"
 #include "embedded_file.hpp"
+extern "C" {
+#include "icon_resource.h"  // generated C, without C++ guards
+}
 #include "main_window.hpp"
 
 namespace {
@@ -23,6 +26,13 @@ bool automation_requested(int argc, char** argv) {
   return false;
 }
 
+// The icon PNGs compiled into the executable join the icon theme, so the window finds its icon by
+// name even when the program runs from its build folder.
+void add_builtin_icons() {
+  cashlark_icons_register_resource();
+  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/app/cashlark/Cashlark/icons");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,10 +40,14 @@ int main(int argc, char** argv) {
   bool automation = automation_requested(argc, argv);
 
   if (!find_page_file(page_files(), "/index.html")) return fail_start("the page is missing from this build");
+  // Both halves of WM_CLASS (and the Wayland app id) are the application identifier, which the
+  // desktop entry names as StartupWMClass, so docks group the window under the entry's icon.
   g_set_prgname(kAppId);
   g_set_application_name(kProductName);
   // GTK is given no arguments: the command line is not the toolkit's to interpret.
   if (!gtk_init_check(nullptr, nullptr)) return fail_start("cannot open the display (is DISPLAY set?)");
+  gdk_set_program_class(kAppId);  // after init, which derives its own from the program name
+  add_builtin_icons();
 
   {
     MainWindow window(automation);
