@@ -39,7 +39,10 @@ test-page:
 test-e2e:
 	$(XVFB) node --test --test-concurrency=1 tests/e2e/
 
-install: build
+# Builds only when nothing is built yet, so that `sudo make install` after `make build` writes
+# nothing as root into the build folder.
+install:
+	@test -x $(BUILD)/cashlark || $(MAKE) --no-print-directory build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	cp $(BUILD)/install_manifest.txt $(INSTALLED)
 

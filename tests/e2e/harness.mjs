@@ -72,17 +72,19 @@ class WebDriverError extends Error {
 /**
  * Starts the program on `home` (made by makeHome) and returns a session. `app.restart()` closes the
  * window and starts it again on the same home, as a user reopening the program would.
+ * `env` adds to the program's environment (e.g. another DISPLAY).
  */
-export async function startApp(home) {
+export async function startApp(home, { env } = {}) {
   if (!home) home = await makeHome();
-  const app = new App(home);
+  const app = new App(home, env);
   await app.start();
   return app;
 }
 
 export class App {
-  constructor(home) {
+  constructor(home, env = {}) {
     this.home = home;
+    this.extraEnv = env;
   }
 
   // Creating a session occasionally hangs when the program fails to come up; give each attempt a
@@ -109,6 +111,7 @@ export class App {
       XDG_CONFIG_HOME: path.join(this.home, 'config'),
       NO_AT_BRIDGE: '1',
       LANG: process.env.LANG || 'C.UTF-8',
+      ...this.extraEnv,
     };
     this.driver = spawn('WebKitWebDriver', [`--port=${this.port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
     this.driverLog = '';
