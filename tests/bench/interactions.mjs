@@ -32,6 +32,24 @@ async function typeBalance(app, i) {
   await app.type('#f_val', `${KEY.CONTROL}a${KEY.CONTROL}${100000 + i}`);
 }
 
+// The Month tab's search field, focused and empty.
+async function emptySearch(app) {
+  await app.exec(openTab('month'));
+  await app.click('#listSearch');
+  if (await app.exec('return document.getElementById("listSearch").value !== ""')) {
+    await app.keys('a', [KEY.CONTROL]);
+    await app.keys('\uE003'); // Backspace: the list is rebuilt in full again
+  }
+}
+
+// A new amount typed into the first one-off row of the Month tab's list, not yet committed.
+async function typeRowAmount(app, i) {
+  await app.exec(`${openTab('month')}
+    const row = [...document.querySelectorAll('#main .erow')].find((r) => !r.querySelector('.ie-serie-tag'));
+    row.querySelector('.ie-castka').id = 'benchAmount';`);
+  await app.type('#benchAmount', `${KEY.CONTROL}a${KEY.CONTROL}${100 + i}`);
+}
+
 export const INTERACTIONS = [
   {
     name: 'tab-switch',
@@ -99,5 +117,23 @@ export const INTERACTIONS = [
     input: { key: 'z', modifiers: [KEY.CONTROL] },
     event: 'keydown',
     key: 'z',
+  },
+  {
+    // One character typed into the month list's search: the list alone is rebuilt.
+    name: 'search-key',
+    setup: emptySearch,
+    input: { key: 'e' },
+    event: 'keydown',
+    key: 'e',
+  },
+  {
+    // Enter commits a changed amount of a list row: the row is written, the ledger saved and the
+    // sidebar alone redrawn.
+    name: 'row-save',
+    setup: typeRowAmount,
+    input: { key: KEY.ENTER },
+    event: 'keydown',
+    key: 'Enter',
+    written: true,
   },
 ];

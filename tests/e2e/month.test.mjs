@@ -64,7 +64,8 @@ async function setField(css, text) {
   if (text) await app.cmd('POST', `/element/${id}/value`, { text });
 }
 const rowCss = (idx) => `#main .erow[data-idx="${idx}"]`;
-const listIdx = () => app.exec('return [...document.querySelectorAll("#main .erow")].map((r) => Number(r.dataset.idx));');
+// The rows the list shows (the search and the sign filter hide the others).
+const listIdx = () => app.exec('return [...document.querySelectorAll("#main .erow")].filter((r) => r.offsetParent !== null).map((r) => Number(r.dataset.idx));');
 const modalOpen = () => app.exec('return document.getElementById("modalRoot").children.length > 0');
 const sideText = () => app.exec('return document.getElementById("side").textContent');
 // The month tab at full width and below 1100 px, where the expense panel gives way.

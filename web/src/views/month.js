@@ -94,7 +94,7 @@ function rowChoices(ctx) {
 }
 
 // One always-open row editor. `choices` may be passed in when many rows are drawn at once.
-export function editRow(r, idx, today, ctx = modelContext(state), choices = rowChoices(ctx)) {
+export function editRow(r, idx, today, ctx = modelContext(state), choices = rowChoices(ctx), extraClass = '') {
   const out = r.castka < 0;
   const transfer = isInternalTransfer(ctx, r);
   const proti = r.protiucet || '';
@@ -103,7 +103,7 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
   const protiNames = proti && !choices.all.includes(proti) ? [proti, ...choices.all] : choices.all;
   const sign = (s, cs, en) =>
     `<button type="button" data-s="${s}" data-sign="${s}"${(s === 'out') === out ? ' class="on"' : ''}>${L(cs, en)}</button>`;
-  return `<div class="erow${r.datum > today ? ' future' : ''}" data-idx="${idx}" data-transfer="${transfer ? 1 : 0}"><div class="ie-grid">`
+  return `<div class="erow${r.datum > today ? ' future' : ''}${extraClass}" data-idx="${idx}" data-transfer="${transfer ? 1 : 0}"><div class="ie-grid">`
     + `<input type="date" class="ie-datum" value="${esc(r.datum)}">`
     + `<input class="ie-popis" value="${esc(r.popis)}" placeholder="${L('popis', 'description')}">`
     + `<div class="segbtns ie-sign" data-sign="${out ? 'out' : 'in'}">${sign('out', 'Výdaj', 'Expense')}${sign('in', 'Příjem', 'Income')}</div>`
@@ -126,8 +126,12 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
 
 const SIGNS = [['all', 'Vše', 'All'], ['in', 'Příjmy', 'Income'], ['out', 'Výdaje', 'Expenses']];
 
+// The list holds every item of the month, in the list's order; the search and the sign filter
+// only hide rows (see showSelected), so typing never recreates the hundreds of fields of a busy
+// month. The rows hidden by the filters carry the class "hidden".
 export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
-  const items = monthItems(ctx);
+  const all = selectItems(ctx, { viewYear: state.viewYear, viewMonth: state.viewMonth });
+  const selected = new Set(monthItems(ctx).map((e) => e.idx));
   const segs = SIGNS.map(([s, cs, en]) =>
     `<button data-sign="${s}"${s === state.listSign ? ' class="on"' : ''}>${L(cs, en)}</button>`).join('');
   const bar = `<div class="listbar"><div class="side-h">${L('Položky', 'Items')} — ${MONTHS[state.viewMonth]} ${state.viewYear}</div>`
@@ -135,24 +139,57 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
     + `<div class="segbtns">${segs}</div></div>`;
 
   shown = new Map();
-  let body;
-  if (items.length) {
-    const choices = rowChoices(ctx);
-    const rows = [];
-    let divided = false;
-    for (const { row, idx } of items) {
-      if (!divided && row.datum > today) {
-        rows.push(`<div class="mli-div"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`);
-        divided = true;
-      }
-      rows.push(editRow(row, idx, today, ctx, choices));
-      shown.set(idx, row);
+  const choices = rowChoices(ctx);
+  const rows = [];
+  let divided = false;
+  let lastShown = -1;
+  let futureShown = false;
+  for (const { row, idx } of all) {
+    const future = row.datum > today;
+    if (!divided && future) {
+      rows.push(null); // the divider, once its visibility is known
+      divided = true;
     }
-    body = `<div class="erows">${rows.join('')}</div>`;
-  } else {
-    body = `<div class="empty-note">${L('žádné položky', 'no items')}</div>`;
+    const visible = selected.has(idx);
+    if (visible) {
+      lastShown = rows.length;
+      futureShown ||= future;
+    }
+    rows.push(editRow(row, idx, today, ctx, choices, visible ? '' : ' hidden'));
+    shown.set(idx, row);
   }
+  if (lastShown >= 0) rows[lastShown] = rows[lastShown].replace('<div class="erow', '<div class="erow last');
+  const div = rows.indexOf(null);
+  if (div >= 0) {
+    rows[div] = `<div class="mli-div${futureShown ? '' : ' hidden'}"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`;
+  }
+  const none = lastShown < 0;
+  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${rows.join('')}</div>` : '')
+    + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
+}
+
+// Applies the search and the sign filter to the rows in place: the rows of the selected items are
+// shown, the divider stays before the first shown item after today, and the empty note shows when
+// nothing is left. Rows keep their order and fields, as after a light row save.
+function showSelected(list, ctx = modelContext(state)) {
+  const selected = new Set(monthItems(ctx).map((e) => e.idx));
+  let last = null;
+  let futureShown = false;
+  for (const row of list.querySelectorAll('.erow')) {
+    const visible = selected.has(Number(row.dataset.idx));
+    if (row.classList.contains('hidden') === visible) row.classList.toggle('hidden', !visible);
+    if (row.classList.contains('last')) row.classList.remove('last');
+    if (visible) {
+      last = row;
+      futureShown ||= row.classList.contains('future');
+    }
+  }
+  if (last) last.classList.add('last');
+  list.querySelector('.mli-div')?.classList.toggle('hidden', !futureShown);
+  list.querySelector('.erows')?.classList.toggle('hidden', !last);
+  list.querySelector('.empty-note').classList.toggle('hidden', !!last);
+  for (const b of list.querySelectorAll('.listbar .segbtns button')) b.classList.toggle('on', b.dataset.sign === state.listSign);
 }
 
 // ───────────── The tab as a whole ─────────────
@@ -248,17 +285,20 @@ export function rewireList() {
   enhanceSelects();
 }
 
-// Rebuilds the list block alone, in one assignment; the calendar, the panel and the sidebar stay.
+// Brings the list up to the search text and the sign filter; the calendar, the panel and the
+// sidebar stay. The search field is never replaced, so it keeps its focus and caret; with
+// focusSearch the list is also scrolled up under the top bar.
 export function rerenderList(focusSearch) {
-  const old = listBlock();
-  if (!old) return;
-  old.outerHTML = renderMonthList();
-  rewireList();
+  const list = listBlock();
+  if (!list) return;
+  showSelected(list);
   if (focusSearch) {
-    const s = document.getElementById('listSearch');
-    s.focus();
-    const end = s.value.length;
-    s.setSelectionRange(end, end);
+    const s = list.querySelector('#listSearch');
+    if (document.activeElement !== s) {
+      s.focus();
+      const end = s.value.length;
+      s.setSelectionRange(end, end);
+    }
     snapToList();
   }
 }
