@@ -3,7 +3,7 @@
 // shows it at start; positions in the ledger file are fixed, which the rows' data-idx follow.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, makeHome, readData, KEY, HEADER, isoOffset } from './harness.mjs';
+import { startApp, makeHome, readData, writeFiles, KEY, HEADER, isoOffset } from './harness.mjs';
 
 const NB = '\u00a0';
 const MINUS = '\u2212';
@@ -20,12 +20,14 @@ const daysInMonth = new Date(Y, M0 + 1, 0).getDate();
 const blanks = (new Date(Y, M0, 1).getDay() + 6) % 7;
 
 const csv = (lines) => [HEADER, ...lines].join('\n') + '\n';
-const config = JSON.stringify({
+const configIn = (lang) => JSON.stringify({
+  lang,
   accounts: [
     { name: 'Běžný', type: 'cash' }, { name: 'Spoření', type: 'cash' },
     { name: 'Hypotéka', type: 'loan' }, { name: 'Byt', type: 'asset' },
   ],
 });
+const config = configIn('cs');
 const LINES = [
   `${D(1)},kotva,Běžný,,stav účtu,10000.00,0,0,,`, // 0
   `${D(5)},pohyb,Běžný,Jídlo,Albert,-850.00,0,0,,`, // 1
@@ -351,4 +353,30 @@ test('delete: a one-off row at once; a series row one or all; a dialog never del
   await app.waitFor(async () => (await series('Lnajem')).length === 0, { message: 'whole series deleted' });
   assert.ok((await fileLines()).some((l) => l.includes(',Kino a <b>popcorn</b>,')), 'other rows stay');
   await app.click('#prev');
+});
+
+test('in English: the strip, the panel, the list and the series dialog speak English', async () => {
+  await writeFiles(app.home, { 'Dropbox/Trovanek/cashlark-config.json': configIn('en') });
+  await app.restart();
+  await app.waitFor(() => app.exec('return !!document.querySelector("#main .erow")'), { message: 'month list' });
+  const MONTHS_EN = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
+  const t = await app.exec(`const q = (c) => document.querySelector(c);
+    return { strip: [...document.querySelectorAll('.mstrip-b')].map((b) => b.textContent).join(' '), today: q('#btnToday').textContent,
+      dow: q('#main .dow').textContent, aside: q('#monthAside .side-h').textContent, bar: q('.listbar .side-h').textContent,
+      search: q('#listSearch').placeholder, segs: [...document.querySelectorAll('.listbar .segbtns button')].map((b) => b.textContent),
+      sign: [...q('#main .erow .ie-sign').children].map((b) => b.textContent), proti: q('#main .erow .ie-proti option').textContent,
+      tot: q('#monthAside .ma-tot span').textContent };`);
+  assert.deepEqual(t, {
+    strip: 'Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec', today: 'Today', dow: 'Mon',
+    aside: `Where it goes — ${MONTHS_EN[M0]}`, bar: `Items — ${MONTHS_EN[M0]} ${Y}`,
+    search: 'search description / account / category…', segs: ['All', 'Income', 'Expenses'],
+    sign: ['Expense', 'Income'], proti: '— no counter-account —', tot: 'Total expenses',
+  });
+  await app.click('#main .erow .mli-reg');
+  await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .mgrid")'), { message: 'repeat dialog' });
+  assert.equal(await app.text('#modalRoot h3'), 'Repeat into months');
+  assert.equal(await app.text('#modalRoot #save'), 'Create');
+  await app.screenshot('month-en-repeat');
+  await app.keys(KEY.ESCAPE);
+  await shots('en');
 });
