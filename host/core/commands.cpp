@@ -2,6 +2,7 @@
 
 #include "backups.hpp"
 #include "file_io.hpp"
+#include "guarded_write.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
 
@@ -31,8 +32,8 @@ std::string load_config(std::string_view profile) {
 
 std::string load_profiles() { return load_document(profiles_path(), false); }
 
-Status save_data(std::string_view content, std::string_view profile) {
-  return atomic_write(data_path_for(profile), content);
+Status save_data(std::string_view content, std::string_view profile, std::string_view expect) {
+  return write_if_unchanged(data_path_for(profile), content, expect);
 }
 
 Status save_config(std::string_view content, std::string_view profile) {

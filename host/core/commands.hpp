@@ -14,7 +14,9 @@ std::string load_data(std::string_view profile);
 std::string load_config(std::string_view profile);
 std::string load_profiles();
 
-Status save_data(std::string_view content, std::string_view profile);
+// With `expect` (the fingerprint of the text the page last saw), the ledger is replaced only while
+// it still holds that text.
+Status save_data(std::string_view content, std::string_view profile, std::string_view expect = {});
 Status save_config(std::string_view content, std::string_view profile);
 Status save_profiles(std::string_view content);
 

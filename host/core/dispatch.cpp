@@ -79,7 +79,8 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
   if (name == "save_data") {
     auto content = a.required("content");
     auto profile = a.optional("profile");
-    return run_checked(a, [&] { return reply_of(save_data(content, profile)); });
+    auto expect = a.optional("expect");
+    return run_checked(a, [&] { return reply_of(save_data(content, profile, expect)); });
   }
   if (name == "load_config") {
     auto profile = a.optional("profile");

@@ -26,6 +26,7 @@ MainWindow::MainWindow(bool automation)
   install_navigation_lock(view_);
   controls_ = std::make_unique<WindowControls>(window, GTK_WIDGET(view_));
   bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_);
+  watch_ = std::make_unique<DataWatch>(view_);
   if (automation) connect_automation(context_.get(), view_, window_);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bridge.hpp"
+#include "data_watch.hpp"
 #include "gobject_ptr.hpp"
 #include "window_controls.hpp"
 
@@ -29,6 +30,7 @@ class MainWindow {
   WebKitWebView* view_;      // owned by the window
   std::unique_ptr<WindowControls> controls_;
   std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<DataWatch> watch_;
 };
 
 }  // namespace cashlark

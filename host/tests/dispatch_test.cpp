@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
+#include "content_hash.hpp"
 #include "temp_home.hpp"
 
 namespace cashlark {
@@ -81,6 +85,40 @@ TEST_F(Dispatch, SavesAndLoadsEachDocumentOfEachProfile) {
   EXPECT_EQ(dispatch_command("load_data", {{"profile", "worktrip"}}).text, "trip");
   EXPECT_EQ(dispatch_command("load_config", {{"profile", "work trip"}}).text, "{}");
   EXPECT_EQ(dispatch_command("load_profiles", json::object()).text, "[]");
+}
+
+// A save that names the text it replaces writes only over that text: a file changed outside since
+// is left exactly as it is, a deleted one is written again.
+TEST_F(Dispatch, SaveWithAnExpectedTextWritesOnlyOverThatText) {
+  const std::string path = data_dir() + "/cashlark.csv";
+  write_bytes(path, "seen by the page");
+  const std::string seen = content_hash("seen by the page");
+
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "first"}, {"expect", seen}}).kind, Kind::null);
+  EXPECT_EQ(read_bytes(path), "first");
+
+  // The page's next save expects its own text: the chain of quick saves goes through.
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "second"}, {"expect", content_hash("first")}}).kind,
+            Kind::null);
+  EXPECT_EQ(read_bytes(path), "second");
+
+  write_bytes(path, "changed by a synchronisation client");
+  CommandReply refused = dispatch_command("save_data", {{"content", "third"}, {"expect", content_hash("second")}});
+  EXPECT_EQ(refused.kind, Kind::error);
+  EXPECT_EQ(refused.text, "the file changed on disk since it was last read or written");
+  EXPECT_EQ(read_bytes(path), "changed by a synchronisation client");
+  EXPECT_EQ(testing::list_names(data_dir()), std::vector<std::string>{"cashlark.csv"});  // no leftovers
+
+  std::remove(path.c_str());
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "again"}, {"expect", content_hash("second")}}).kind,
+            Kind::null);
+  EXPECT_EQ(read_bytes(path), "again");
+
+  // Without an expectation (an older page) the save writes as before.
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "plain"}}).kind, Kind::null);
+  EXPECT_EQ(read_bytes(path), "plain");
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "x"}, {"expect", 5}}).text,
+            "argument `expect` of command `save_data` must be a text, not number");
 }
 
 TEST_F(Dispatch, ReportsTheAtomicWriteMessage) {

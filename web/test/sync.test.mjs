@@ -171,3 +171,28 @@ test('isConflictCopyOf', () => {
   ];
   for (const [name, ledger, want] of cases) assert.equal(isConflictCopyOf(name, ledger), want, name);
 });
+
+test('settings changed on disk are loaded; the page\'s own settings save is not reported', async () => {
+  const host = syncHost({ data: csvOf('a'), config: '{"lang":"cs","currency":"CZK"}' });
+  setup(host);
+  await boot();
+  await onFileEvent({ name: 'cashlark-config.json' });
+  assert.deepEqual(flashes, []);
+  host.files.config = '{"lang":"en","currency":"EUR"}';
+  await onFileEvent({ name: 'cashlark-config.json' });
+  assert.equal(state.lang, 'en');
+  assert.equal(state.currency, 'EUR');
+  assert.deepEqual(flashes, ['The settings changed on disk — reloaded.']); // in the language just loaded
+});
+
+test('reports that arrive while start-up reads the documents wait for it', async () => {
+  const host = syncHost({ data: csvOf('a', 'b'), '/d/cashlark (conflicted copy).csv': csvOf('a', 'c') });
+  setup(host);
+  const booting = boot();
+  await onFileEvent({ name: 'cashlark (conflicted copy).csv', path: '/d/cashlark (conflicted copy).csv' });
+  assert.equal(confirms.length, 0);
+  await booting;
+  await settle();
+  assert.equal(confirms.length, 1);
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
+});

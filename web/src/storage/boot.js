@@ -1,7 +1,7 @@
 // Start-up: profiles, then configuration, then the ledger (which ends with the first render).
 
 import { detectBridge, env } from './env.js';
-import { onFileEvent } from './sync.js';
+import { onFileEvent, replayFileEvents } from './sync.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
 import { loadData, awaitLedger } from './ledger.js';
@@ -13,10 +13,11 @@ export async function boot() {
   await loadProfilesMeta();
   await loadConfig();
   await loadData();
+  await replayFileEvents();
 }
 
 // The host reports changes in the data folder as a window event; start-up listens from the start
-// (a report before the ledger is read is ignored: the load itself reads the newest file).
+// (reports before the ledger is read wait for it: the load itself reads the newest file).
 export function listenForFileEvents() {
   const w = env.window;
   if (!w || typeof w.addEventListener !== 'function') return;

@@ -35,6 +35,7 @@ let own = [];          // fingerprints of the texts the page sent recently
 let running = null;    // the promise of a reload or merge under way
 let again = false;     // another check was asked for while one was running
 let deferred = false;  // a save was asked for while one was running
+let early = new Map(); // reports that came before the ledger was read, by name
 let hooks = { save: async () => false, pushUndo() {}, ready: () => true, ledgerNo: () => 0, loadConfig: async () => {} };
 
 onEnvReset(() => {
@@ -44,6 +45,7 @@ onEnvReset(() => {
   running = null;
   again = false;
   deferred = false;
+  early = new Map();
 });
 
 // The ledger module's save and readiness, the undo module's pushUndo and the configuration's
@@ -269,7 +271,13 @@ export function isConflictCopyOf(name, ledgerName) {
 // { name, path } of the file.
 export async function onFileEvent(detail) {
   const name = detail && typeof detail.name === 'string' ? detail.name : '';
-  if (!name || !hooks.ready()) return;
+  if (!name) return;
+  if (!hooks.ready()) {
+    // Start-up (or a profile change) is reading the documents; what it reads is the newest, but a
+    // copy left by a synchronisation client still needs offering afterwards.
+    early.set(name, detail);
+    return;
+  }
   const names = ownNames();
   if (name === names.ledger) {
     await checkFile();
@@ -277,6 +285,16 @@ export async function onFileEvent(detail) {
     await reloadConfigIfChanged();
   } else if (isConflictCopyOf(name, names.ledger) && typeof detail.path === 'string') {
     await offerConflictCopy(name, detail.path);
+  }
+}
+
+// After the ledger was read: the reports held back meanwhile.
+export async function replayFileEvents() {
+  const held = Array.from(early.values());
+  early = new Map();
+  const names = ownNames();
+  for (const detail of held) {
+    if (detail.name !== names.ledger && detail.name !== names.config) await onFileEvent(detail);
   }
 }
 

@@ -1,0 +1,85 @@
+// The ledger file changing on disk while the program runs, as a synchronisation client or a
+// spreadsheet changes it: the window picks the change up, merges it with its own, and loses no row.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdir, readFile, rename, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { startApp, makeHome, dataDir, isoOffset, KEY, HEADER } from './harness.mjs';
+
+const today = isoOffset(0);
+const day = isoOffset(-2);
+const line = (popis, amount) => `${day},pohyb,Běžný,,${popis},${amount},0,0,,`;
+const anchor = (acct, amount) => `${today},kotva,${acct},,stav účtu,${amount},0,0,,`;
+const doc = (...lines) => [HEADER, ...lines].join('\n') + '\n';
+
+const START = doc(`${isoOffset(-3)},kotva,Běžný,,stav účtu,1000.00,0,0,,`, line('rent', '-500.00'));
+
+let app;
+let file;
+before(async () => {
+  app = await startApp(await makeHome({
+    'Dropbox/Trovanek/cashlark.csv': START,
+    'Dropbox/Trovanek/cashlark-config.json': JSON.stringify({ accounts: [{ name: 'Běžný', type: 'cash' }] }),
+  }));
+  file = path.join(dataDir(app.home), 'cashlark.csv');
+  await app.waitSidebar();
+});
+after(async () => { await app?.close(); });
+
+const rows = () => app.exec('return window.__cashlarkTest.rows().map(r => r.popis + " " + r.castka);');
+const fileLines = async () => (await readFile(file, 'utf8')).trim().split('\n').slice(1);
+// A synchronisation client writes a temporary file and renames it over the document.
+async function outsideWrite(text) {
+  const tmp = path.join(dataDir(app.home), '.sync-client.tmp');
+  await writeFile(tmp, text);
+  await rename(tmp, file);
+}
+
+test('a row another machine added appears in the window without a restart', async () => {
+  await outsideWrite(doc(...(await fileLines()), line('from-laptop', '-20.00')));
+  await app.waitFor(async () => (await rows()).includes('from-laptop -20'), { message: 'outside row shown', timeout: 5000 });
+  await app.waitFlash('Soubor se změnil na disku — načteno znovu.');
+});
+
+test('a change in the window while the file changed: both kept in the file', async () => {
+  await app.openBalance('Běžný');
+  await app.typeKeys('777');
+  // The other machine's row lands just before the window saves; the save finds the file changed.
+  await outsideWrite(doc(...(await fileLines()), line('from-desktop', '-30.00')));
+  await app.keys(KEY.ENTER);
+  await app.waitFor(async () => {
+    const lines = await fileLines();
+    return lines.includes(line('from-desktop', '-30.00')) && lines.includes(anchor('Běžný', '777.00'));
+  }, { message: 'file holds both changes', timeout: 8000 });
+  const shown = await rows();
+  assert.ok(shown.includes('from-desktop -30') && shown.includes('stav účtu 777'), shown.join(' | '));
+  assert.ok((await fileLines()).includes(line('from-laptop', '-20.00')));
+});
+
+test('a row changed differently on both sides: the file keeps its version, the window\'s goes to a copy', async () => {
+  // Both sides change today's balance of the same account: the window to 888, the file to 999.
+  await app.openBalance('Běžný');
+  await app.typeKeys('888');
+  const lines = (await fileLines()).map((l) => (l === anchor('Běžný', '777.00') ? anchor('Běžný', '999.00') : l));
+  await outsideWrite(doc(...lines));
+  await app.keys(KEY.ENTER);
+  const flash = await app.waitFlash(/verze z okna je v .*cashlark-conflict-.*\.csv\.txt/);
+  const copyPath = /je v (\S+\.csv\.txt)/.exec(flash)[1];
+  assert.equal(path.dirname(copyPath), path.join(dataDir(app.home), 'zálohy'));
+  assert.ok((await readFile(copyPath, 'utf8')).includes(anchor('Běžný', '888.00')));
+  await app.waitFor(async () => (await fileLines()).includes(anchor('Běžný', '999.00')), { message: 'file version kept' });
+  assert.ok(!(await fileLines()).includes(anchor('Běžný', '888.00')));
+  assert.ok((await rows()).includes('stav účtu 999'));
+});
+
+test('a conflicted copy left by a synchronisation client is offered and merged', async () => {
+  const copy = path.join(dataDir(app.home), 'cashlark (Jana\'s conflicted copy 2026-12-14).csv');
+  await writeFile(copy, doc(...(await fileLines()), line('only-in-copy', '-5.00')));
+  await app.waitFor(async () => {
+    try { return /conflicted copy/.test(await app.alertText()); } catch { return false; }
+  }, { message: 'merge offered', timeout: 5000 });
+  await app.acceptAlert();
+  await app.waitFor(async () => (await fileLines()).includes(line('only-in-copy', '-5.00')), { message: 'copy merged' });
+  const names = await readdir(dataDir(app.home));
+  assert.ok(names.includes(path.basename(copy)), 'the copy itself is left in place');
+});
