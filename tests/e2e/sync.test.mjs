@@ -2,7 +2,7 @@
 // spreadsheet changes it: the window picks the change up, merges it with its own, and loses no row.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile, rename, writeFile } from 'node:fs/promises';
+import { readdir, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { startApp, makeHome, dataDir, isoOffset, KEY, HEADER } from './harness.mjs';
 
@@ -82,4 +82,18 @@ test('a conflicted copy left by a synchronisation client is offered and merged',
   await app.waitFor(async () => (await fileLines()).includes(line('only-in-copy', '-5.00')), { message: 'copy merged' });
   const names = await readdir(dataDir(app.home));
   assert.ok(names.includes(path.basename(copy)), 'the copy itself is left in place');
+});
+
+test('a ledger deleted while the window is open is written again at the next change', async () => {
+  const before = await fileLines();
+  await rm(file);
+  await app.waitFlash('Soubor s daty zmizel z disku — při příští změně se zapíše znovu z okna.');
+  await app.openBalance('Běžný');
+  await app.typeKeys('1234');
+  await app.keys(KEY.ENTER);
+  await app.waitFor(async () => {
+    try { return (await fileLines()).includes(anchor('Běžný', '1234.00')); } catch { return false; }
+  }, { message: 'file written again' });
+  const after = await fileLines();
+  for (const l of before.filter((x) => !x.startsWith(`${today},kotva,Běžný`))) assert.ok(after.includes(l), l);
 });

@@ -136,14 +136,17 @@ test('saves made while a merge runs are not lost', async () => {
   assert.deepEqual(popisy(host.files.data).sort(), ['a', 'one', 'outside', 'three', 'two']);
 });
 
-test('a ledger deleted on disk is written again from the window', async () => {
+test('a ledger deleted or emptied on disk is written again from the window at the next change', async () => {
   const host = syncHost({ data: csvOf('a', 'b') });
   setup(host);
   await boot();
   host.files.data = '';
   await onFileEvent({ name: 'cashlark.csv' });
-  assert.match(flashes.at(-1), /zapisuji ho znovu/);
-  assert.deepEqual(popisy(host.files.data), ['a', 'b']);
+  assert.match(flashes.at(-1), /při příští změně se zapíše znovu/);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
+  assert.equal(host.files.data, '');
+  pushUndo(); state.ledger = [...state.ledger, row('c')]; await persist();
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
 });
 
 test('a conflicted copy is offered once and merged without deleting anything', async () => {

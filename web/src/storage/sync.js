@@ -36,6 +36,7 @@ let running = null;    // the promise of a reload or merge under way
 let again = false;     // another check was asked for while one was running
 let deferred = false;  // a save was asked for while one was running
 let early = new Map(); // reports that came before the ledger was read, by name
+let knownPath = null;  // { profile, path } of the ledger, once the host has reported it
 let hooks = { save: async () => false, pushUndo() {}, ready: () => true, ledgerNo: () => 0, loadConfig: async () => {} };
 
 onEnvReset(() => {
@@ -46,6 +47,7 @@ onEnvReset(() => {
   again = false;
   deferred = false;
   early = new Map();
+  knownPath = null;
 });
 
 // The ledger module's save and readiness, the undo module's pushUndo and the configuration's
@@ -92,7 +94,8 @@ export function deferSave() {
 
 // A save was refused, or the host saw the file change: read it and bring both sides together.
 // Resolves when done; calls made meanwhile run once more afterwards.
-export function checkFile() {
+export function checkFile(path = null) {
+  if (path) knownPath = { profile: state.activeProfile, path };
   if (running) {
     again = true;
     return running;
@@ -144,10 +147,14 @@ async function resolveOnce() {
   const theirs = parseCSV(text);
   if (text.trim() === '' || (!theirs.length && theirs.skipped === 0)) {
     if (!state.ledger.length) { fileHolds(text); return; }
-    // Deleted or emptied outside: the window still has every row, so it writes them again.
-    ui.flash(L('Soubor s daty zmizel z disku — zapisuji ho znovu z okna.',
-      'The data file disappeared from disk — writing it again from the window.'));
-    await resave(hash);
+    // A file the host cannot read (a folder in its place, no permission) also reads as empty; its
+    // saves fail and say so. Only a file that is really gone or empty is announced here.
+    if (!(await goneOrEmpty())) return;
+    // Deleted or emptied outside: the window still has every row; the next save writes them
+    // again (the host writes a missing file whatever it expected).
+    expectNext = hash;
+    ui.flash(L('Soubor s daty zmizel z disku — při příští změně se zapíše znovu z okna.',
+      'The data file disappeared from disk — the next change writes it again from the window.'));
     return;
   }
   if (theirs.skipped > 0 || !['datum', 'typ', 'castka'].every((c) => theirs.header.includes(c))) {
@@ -194,6 +201,15 @@ async function resolveOnce() {
         ` ${n} rows changed on both sides are in the data twice.`);
   }
   ui.flash(msg);
+}
+
+async function goneOrEmpty() {
+  if (!knownPath || knownPath.profile !== state.activeProfile) return true;
+  try {
+    return (await invoke('read_file_at', { path: knownPath.path })).trim() === '';
+  } catch (e) {
+    return /\(os error 2\)$/.test(errText(e));
+  }
 }
 
 async function resave(fileHash) {
@@ -280,7 +296,7 @@ export async function onFileEvent(detail) {
   }
   const names = ownNames();
   if (name === names.ledger) {
-    await checkFile();
+    await checkFile(typeof detail.path === 'string' ? detail.path : null);
   } else if (name === names.config) {
     await reloadConfigIfChanged();
   } else if (isConflictCopyOf(name, names.ledger) && typeof detail.path === 'string') {
