@@ -199,3 +199,25 @@ test('reports that arrive while start-up reads the documents wait for it', async
   assert.equal(confirms.length, 1);
   assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
 });
+
+test('a profile list changed on disk is taken in; the active profile stays', async () => {
+  const host = syncHost({ data: csvOf('a') });
+  host.files.profiles = JSON.stringify({ active: 'default', profiles: [{ id: 'default', name: 'Hlavní' }] });
+  const invoke = host.core.invoke;
+  host.core.invoke = async (name, args) => {
+    if (name === 'load_profiles') return host.files.profiles;
+    if (name === 'save_profiles') { host.files.profiles = args.content; return null; }
+    return invoke(name, args);
+  };
+  setup(host);
+  await boot();
+  await onFileEvent({ name: 'cashlark-profiles.json' });
+  assert.deepEqual(flashes, []);
+  // The other machine added a profile and made it its active one.
+  host.files.profiles = JSON.stringify({ active: 'firma', profiles: [{ id: 'default', name: 'Hlavní' }, { id: 'firma', name: 'Firma' }] });
+  await onFileEvent({ name: 'cashlark-profiles.json' });
+  assert.deepEqual(state.profilesMeta.profiles.map((p) => p.id), ['default', 'firma']);
+  assert.equal(state.activeProfile, 'default');
+  assert.equal(state.profilesMeta.active, 'default');
+  assert.deepEqual(flashes, ['Seznam profilů se změnil na disku — načteno znovu.']);
+});

@@ -11,6 +11,7 @@ import { hasBridge, invoke, warn, onEnvReset } from './env.js';
 import { resetUndo } from './undo.js';
 import { loadConfig } from './config.js';
 import { loadData, awaitLedger, ledgerReady } from './ledger.js';
+import { setSyncHooks } from './sync.js';
 
 export async function loadProfilesMeta() {
   let meta = initialProfiles();
@@ -120,3 +121,30 @@ export function removeProfile(id) {
     return true;
   });
 }
+
+// The list changed on disk (another machine added or renamed a profile): take its entries, keep
+// this window's active profile (listed again if the other side removed it: its files are still
+// there). False when nothing changed or a change of the list is under way here.
+export async function reloadProfilesList() {
+  if (changing || !hasBridge() || !state.profilesSupported) return false;
+  let meta;
+  try {
+    meta = readProfiles((await invoke('load_profiles')) ?? '');
+  } catch (e) {
+    warn('load_profiles', e);
+    return false;
+  }
+  if (changing) return false;
+  const profiles = meta.profiles.slice();
+  const active = state.activeProfile;
+  if (!profiles.some((p) => p.id === active)) {
+    const mine = findProfile(active);
+    if (mine) profiles.push(mine);
+  }
+  const same = (x, y) => x.length === y.length && x.every((p, i) => p.id === y[i].id && p.name === y[i].name);
+  if (same(profiles, state.profilesMeta.profiles)) return false;
+  state.profilesMeta = { ...state.profilesMeta, profiles, active };
+  return true;
+}
+
+setSyncHooks({ reloadProfiles: reloadProfilesList });

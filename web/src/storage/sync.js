@@ -37,7 +37,14 @@ let again = false;     // another check was asked for while one was running
 let deferred = false;  // a save was asked for while one was running
 let early = new Map(); // reports that came before the ledger was read, by name
 let knownPath = null;  // { profile, path } of the ledger, once the host has reported it
-let hooks = { save: async () => false, pushUndo() {}, ready: () => true, ledgerNo: () => 0, loadConfig: async () => {} };
+let hooks = {
+  save: async () => false,
+  pushUndo() {},
+  ready: () => true,
+  ledgerNo: () => 0,
+  loadConfig: async () => {},
+  reloadProfiles: async () => false,
+};
 
 onEnvReset(() => {
   confirmed = null;
@@ -299,6 +306,11 @@ export async function onFileEvent(detail) {
     await checkFile(typeof detail.path === 'string' ? detail.path : null);
   } else if (name === names.config) {
     await reloadConfigIfChanged();
+  } else if (name === 'cashlark-profiles.json') {
+    if (await hooks.reloadProfiles()) {
+      ui.renderAll();
+      ui.flash(L('Seznam profilů se změnil na disku — načteno znovu.', 'The profile list changed on disk — reloaded.'));
+    }
   } else if (isConflictCopyOf(name, names.ledger) && typeof detail.path === 'string') {
     await offerConflictCopy(name, detail.path);
   }
