@@ -74,8 +74,6 @@ async function change(fn) {
   }
 }
 
-export const profileChanging = () => changing;
-
 // Switches to a listed profile other than the active one; true when it did.
 export function switchToProfile(id) {
   return change(async () => {
