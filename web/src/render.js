@@ -126,9 +126,6 @@ export function renderMain() {
     return;
   }
 
-  if (state.tab === 'cat') {
-    wireViewButtons(main, '#catPeriodSel button', 'catPeriod', 'p');
-  }
   wireTabContent(state.tab, main);
 }
 

@@ -34,7 +34,7 @@ export function modal(html, { dismiss = null } = {}) {
     // A field that handled Enter itself (and may have confirmed, closed or replaced this dialog)
     // already had its say: one Enter confirms at most once.
     if (e.defaultPrevented || !overlay.isConnected) return;
-    if (e.target && e.target.tagName === 'TEXTAREA') return;
+    if (!enterConfirms(e.target)) return;
     const primary = overlay.querySelector('.actions .primary');
     if (!primary || primary.disabled) return;
     e.preventDefault();
@@ -42,6 +42,17 @@ export function modal(html, { dismiss = null } = {}) {
   };
 
   enhanceSelects();
+}
+
+// Whether Enter with the focus on `target` confirms the dialog. A multi-line field takes Enter as
+// a line break, and a focused button (Cancel, a chip, a delete cross, the confirming button
+// itself) does its own action, which the key's default action triggers.
+export function enterConfirms(target) {
+  if (!target || !target.tagName) return true;
+  const tag = target.tagName.toUpperCase();
+  if (tag === 'TEXTAREA' || tag === 'BUTTON' || tag === 'A') return false;
+  if (tag === 'INPUT') return !['button', 'submit', 'reset'].includes(String(target.type).toLowerCase());
+  return true;
 }
 
 // Closes the open dialog. Re-renders nothing.
@@ -138,10 +149,7 @@ export function openSelPop(sel) {
     item.textContent = o.text;
     item.onmousedown = (e) => {
       e.preventDefault(); // keep the focus where it is
-      if (o.value !== sel.value) {
-        sel.selectedIndex = i;
-        sel.dispatchEvent(new Event('change', { bubbles: true }));
-      }
+      if (_selSrc === sel) pickOption(sel, i);
       closeSelPop();
     };
     pop.appendChild(item);
@@ -170,6 +178,13 @@ export function openSelPop(sel) {
     else if (bottom > pop.scrollTop + pop.clientHeight) pop.scrollTop = bottom - pop.clientHeight;
   }
 
+  // A re-render that takes the select off the page takes its list with it.
+  const gone = new MutationObserver(() => {
+    if (_selPop === pop && !sel.isConnected) closeSelPop();
+  });
+  gone.observe(document.body, { childList: true, subtree: true });
+  _selCleanup = () => gone.disconnect();
+
   // Listen only after the event that opened the list has finished, so it does not count.
   setTimeout(() => {
     if (_selPop !== pop) return;
@@ -187,11 +202,24 @@ export function openSelPop(sel) {
     document.addEventListener('scroll', onScroll, true);
     window.addEventListener('resize', onResize);
     _selCleanup = () => {
+      gone.disconnect();
       document.removeEventListener('mousedown', onDown, true);
       document.removeEventListener('scroll', onScroll, true);
       window.removeEventListener('resize', onResize);
     };
   }, 0);
+}
+
+// Applies a pick from the drawn list to its select: the value changes and a bubbling change event
+// follows, unless the entry is the current value or the select has left the page meanwhile (its
+// region was re-rendered), in which case nothing fires. Tells whether the value changed.
+export function pickOption(sel, index) {
+  if (!sel.isConnected) return false;
+  const o = sel.options[index];
+  if (!o || o.value === sel.value) return false;
+  sel.selectedIndex = index;
+  sel.dispatchEvent(new Event('change', { bubbles: true }));
+  return true;
 }
 
 export function closeSelPop() {
