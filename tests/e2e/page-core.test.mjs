@@ -259,6 +259,30 @@ test('Enter activates the primary button of the actions row exactly once', async
     }
     await app.exec(`${T}.closeModal(); return true;`);
   }
+  // A focused button other than the confirming one does its own action on Enter, never the save.
+  const own = [
+    { name: 'Enter on a focused Cancel closes without confirming', focus: '.actions .toolbtn:not(.primary)', open: false, clicks: 0 },
+    { name: 'Enter on another button does only that button\'s action', focus: '#tOwn', open: true, clicks: 1 },
+  ];
+  for (const c of own) {
+    await openDialog('<input id="tF"><button type="button" class="qchip" id="tOwn" onclick="window.__own++">Nájem</button>');
+    await app.exec(`window.__own = 0; const el = document.querySelector(arguments[0]); el.focus();
+      return document.activeElement === el;`, c.focus);
+    await app.keys(KEY.ENTER);
+    await sleep(50);
+    assert.equal(await confirms(), 0, c.name);
+    assert.equal(await dialogOpen(), c.open, c.name);
+    assert.equal(await app.exec('return window.__own;'), c.clicks, c.name);
+    await app.exec(`${T}.closeModal(); return true;`);
+  }
+  // A focused confirming button: the key's own activation, exactly once.
+  await openDialog('<input id="tF">');
+  await app.exec('document.getElementById("tOk").focus(); return true;');
+  await app.keys(KEY.ENTER);
+  await sleep(50);
+  assert.equal(await confirms(), 1, 'Enter on the focused primary button confirms once');
+  await app.exec(`${T}.closeModal(); return true;`);
+
   // A real confirming button that closes its dialog: one Enter, one action, dialog gone.
   await openDialog('<input id="tF">');
   await app.exec(`document.getElementById('tOk').onclick = () => { window.__confirms++; ${T}.closeModal(); };
@@ -342,6 +366,29 @@ test('Enter on a focused select opens its list and never confirms the dialog', a
   await app.exec('document.getElementById("tF").focus(); return true;');
   await app.keys(KEY.ENTER);
   assert.equal(await confirms(), 1);
+  await app.exec(`${T}.closeModal(); return true;`);
+});
+
+test('an option list closes when its select is re-rendered, and its pick never reaches the old select', async () => {
+  await openDialog(`<div id="tHolder">${selectMarkup('tSel')}</div>`);
+  await app.click('#tSel');
+  await app.waitFor(popOpen, { message: 'list open' });
+  // The region holding the select is rebuilt, as a re-render does, while the list is open.
+  await app.exec(`window.__old = document.getElementById('tSel');
+    document.getElementById('tHolder').innerHTML = arguments[0]; return true;`, selectMarkup('tSel'));
+  await app.waitFor(async () => (await popOpen()) === 0, { message: 'the list to close with its select' });
+  // A list whose select has gone cannot change it either (an entry pressed in that instant).
+  const picked = await app.exec(`const old = window.__old;
+    old.addEventListener('change', () => window.__changes.push('old'));
+    document.body.appendChild(old); ${T}.enhanceSelects();
+    const e = new MouseEvent('mousedown', { bubbles: true, button: 0 }); old.dispatchEvent(e);
+    const entry = document.querySelectorAll('.sel-pop-opt')[5];
+    old.remove();
+    entry.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+    return [old.value, document.querySelectorAll('.sel-pop').length];`);
+  assert.deepEqual(picked, ['v2', 0]);
+  assert.deepEqual(await app.exec('return window.__changes;'), []);
+  assert.equal(await dialogOpen(), true, 'the dialog stays');
   await app.exec(`${T}.closeModal(); return true;`);
 });
 

@@ -4,6 +4,7 @@ import { applyLang } from './i18n.js';
 import { closeModal, enhanceSelects, flash, installKeyboard, modal, wireWindow } from './shell.js';
 import { state } from './state.js';
 import { renderAll } from './render.js';
+import { openDay } from './views/editor.js';
 import { boot, setUi, undo } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
 import { setDesktop } from './views/desktop.js';
@@ -30,15 +31,17 @@ wireWindow();
 
 // For the end-to-end tests only: under WebDriver automation (navigator.webdriver is true there and
 // false in ordinary use) expose the dialog, option-list and flash functions, so the dialog rules
-// can be exercised before any dialog of the page has a drop-down field, a read-only copy of the
-// loaded rows, so a test can check what a start-up actually read, and setDesktop, so a test can
-// answer the native file dialogs (which wait for a person) with a path of its own.
+// can be exercised before any dialog of the page has a drop-down field, the day dialog (reachable
+// by script while no calendar is drawn), a read-only copy of the loaded rows, so a test can check
+// what a start-up actually read, and setDesktop, so a test can answer the native file dialogs
+// (which wait for a person) with a path of its own.
 if (navigator.webdriver === true) {
   window.__cashlarkTest = {
     modal,
     closeModal,
     enhanceSelects,
     flash,
+    openDay,
     rows: () => JSON.parse(JSON.stringify(state.ledger)),
     setDesktop,
   };

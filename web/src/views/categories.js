@@ -116,8 +116,7 @@ export function catAdd(kind, name) {
 
 export function catRename(kind, from, to) {
   const next = cats.withCategoryRenamed(ctx(), kind, from, to);
-  if (!next) return;
-  pushUndo();
+  if (!next || !pushUndo()) return;
   state.ledger = next.ledger;
   state.config.categories = next.categories;
   saveConfig();
@@ -130,8 +129,8 @@ export function catDelete(kind, name) {
     `Delete category "${name}"? It will be removed from items (they stay uncategorized).`,
   );
   if (!window.confirm(question)) return;
+  if (!pushUndo()) return;
   const next = cats.withCategoryDeleted(ctx(), kind, name);
-  pushUndo();
   state.ledger = next.ledger;
   state.config.categories = next.categories;
   saveConfig();

@@ -171,7 +171,7 @@ export function openAdd(dateISO, editIndex, preset) {
     if (built.error === 'amount') { window.alert(L('Zadej částku', 'Enter an amount')); return; }
     done = true;
     if (e.edited && state.ledger[e.editIndex] !== e.edited) { staleDialog(); return; }
-    pushUndo();
+    if (!pushUndo()) { done = false; return; }
     if (e.edited) state.ledger[e.editIndex] = built.record;
     else state.ledger.push(built.record);
     persist();
@@ -237,8 +237,7 @@ export function openDay(dateISO) {
     const i = Number(x.dataset.i);
     x.onclick = (ev) => {
       ev.stopPropagation();
-      if (!stillThere(i)) return;
-      pushUndo();
+      if (!stillThere(i) || !pushUndo()) return;
       state.ledger.splice(i, 1);
       persist();
       openDay(dateISO);
