@@ -378,10 +378,12 @@ test('an option list closes when its select is re-rendered, and its pick never r
     document.getElementById('tHolder').innerHTML = arguments[0]; return true;`, selectMarkup('tSel'));
   await app.waitFor(async () => (await popOpen()) === 0, { message: 'the list to close with its select' });
   // A list whose select has gone cannot change it either (an entry pressed in that instant).
-  const picked = await app.exec(`const old = window.__old;
+  await app.exec(`const old = window.__old; old.id = 'tOld';
     old.addEventListener('change', () => window.__changes.push('old'));
-    document.body.appendChild(old); ${T}.enhanceSelects();
-    const e = new MouseEvent('mousedown', { bubbles: true, button: 0 }); old.dispatchEvent(e);
+    document.getElementById('tHolder').appendChild(old); return true;`);
+  await app.click('#tOld');
+  await app.waitFor(popOpen, { message: 'the old select\'s list open' });
+  const picked = await app.exec(`const old = window.__old;
     const entry = document.querySelectorAll('.sel-pop-opt')[5];
     old.remove();
     entry.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
