@@ -87,7 +87,9 @@ test('the title bar opens a new item dated today; a chip fills the form; saving 
     sign: ['out'], chips: ['Nájem', 'Výplata', 'Káva', 'Oblek', 'Chata', 'Dort'], save: 'Uložit',
   });
   // Suggestions of the sign in force, in Czech order (č after c, ch after h).
-  assert.deepEqual(await app.exec('return [...document.querySelectorAll("#catlist-out option")].map((o) => o.value);'),
+  assert.deepEqual(await app.exec(`const ids = [...document.querySelectorAll('[id="catlist-out"], [id="catlist-in"]')].map((l) => l.id);
+    if (ids.length !== 2) return ids;
+    return [...document.getElementById('f_kat').list.options].map((o) => o.value);`),
     ['Bydlení', 'Cestování', 'Cukrárna', 'Čistírna', 'chata', 'Jídlo']);
 
   await app.exec('document.querySelectorAll(".qchip")[1].click(); return true;');

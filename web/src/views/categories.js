@@ -10,7 +10,7 @@ import { fmt, esc } from '../format.js';
 import { modelContext, catData } from '../model/index.js';
 import * as cats from '../model/categories.js';
 import { pushUndo, persist, saveConfig } from '../storage.js';
-import { renderAll } from '../render.js';
+import { renderAll, wireViewButtons } from '../render.js';
 
 const ctx = () => modelContext(state);
 
@@ -138,12 +138,7 @@ export function catDelete(kind, name) {
 }
 
 export function wireCat(main) {
-  for (const b of main.querySelectorAll('#catPeriodSel button')) {
-    b.onclick = () => {
-      state.catPeriod = b.dataset.p;
-      renderAll();
-    };
-  }
+  wireViewButtons(main, '#catPeriodSel button', 'catPeriod', 'p');
   for (const f of main.querySelectorAll('.cm-name')) {
     f.onchange = () => {
       // A blank name renames nothing: show the name the category still has.

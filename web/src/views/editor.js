@@ -110,7 +110,7 @@ export function editorMarkup(e) {
   </div>
   <label for="f_kat">${L('Kategorie', 'Category')} <span class="opt">(${L('nepovinné — napiš novou nebo vyber použitou', 'optional — type a new one or pick an existing one')})</span></label>
   <input id="f_kat" list="${listOf(e.sign)}" value="${esc(e.kategorie)}" placeholder="${L('napiš / vyber', 'type / pick')}">
-  ${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}
+  ${e.withLists ? catDatalist('catlist-out', 'expense') + catDatalist('catlist-in', 'income') : ''}
   <label for="f_proti">${L('Protiúčet', 'Counter-account')} <span class="opt">(${L('převod / splátka úvěru — nepovinné: částka se opačně připíše sem', 'transfer / loan payment — optional: the amount is added here with the opposite sign')})</span></label>
   <select id="f_proti">${counters}</select>
   <div class="actions"><button class="toolbtn" onclick="closeModal()">${L('Zrušit', 'Cancel')}</button><button id="save" class="toolbtn primary">${editing ? L('Uložit změny', 'Save changes') : L('Uložit', 'Save')}</button></div>
@@ -128,6 +128,8 @@ function staleDialog() {
 // at editIndex.
 export function openAdd(dateISO, editIndex, preset) {
   const e = prepareEditor(modelContext(state), dateISO, editIndex, preset);
+  // The month list carries the same two suggestion lists; one copy of each id on the page.
+  e.withLists = !document.getElementById('catlist-out');
   modal(editorMarkup(e));
 
   const $ = (id) => document.getElementById(id);
