@@ -104,7 +104,7 @@ test('the title bar opens a new item dated today; a chip fills the form; saving 
 });
 
 test('the day dialog: an edit keeps the row\'s markers, ✕ deletes one item, a new item on the day', async () => {
-  await openDayDialog(today);
+  assert.equal(await openDayDialog(today), true, 'opened by a click on the calendar day');
   const d = await dayState();
   assert.equal(d.title, today.split('-').map(Number).reverse().join('. '));
   assert.deepEqual(d.items.map((i) => [i.label, i.cls]), [
