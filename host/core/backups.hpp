@@ -14,7 +14,8 @@ inline constexpr std::size_t kMaxBackups = 30;
 // A name without folder parts: not empty, not "." or "..", no "/" and no NUL.
 bool is_plain_file_name(std::string_view name);
 
-// What orders a backup in time: "cashlark-" [profile "-"] YYYYMMDD-HHMMSS ["-" N] ".csv".
+// What orders a backup in time: "cashlark-" [profile "-"] YYYYMMDD-HHMMSS ["-" N] ".csv", the
+// profile part of a-z, 0-9 and "-", the stamp a real date and time.
 struct BackupName {
   std::string stamp;     // YYYYMMDD-HHMMSS
   unsigned suffix = 1;   // N of a "-N" added to avoid a collision; 1 without one
@@ -22,20 +23,18 @@ struct BackupName {
 std::optional<BackupName> parse_backup_name(std::string_view name);
 
 // Deletes the oldest backups in the folder until at most `keep` remain, never the file named
-// `just_written`. Files not named like backups are never touched; every failure is ignored.
+// `just_written`. Only regular files named like backups count and are touched; every failure is
+// ignored.
 void apply_backup_retention(const std::string& folder, const std::string& just_written,
                             std::size_t keep = kMaxBackups);
-
-// `name` when no entry of that name exists in the folder, else the name with "-2", "-3", …
-// inserted before its extension.
-std::string free_file_name(const std::string& folder, const std::string& name);
 
 // The name under which an unreadable document's bytes are kept: the same bytes of the same
 // document always give the same name, and the name never looks like a backup.
 std::string unreadable_copy_name(std::string_view source_file_name, std::string_view bytes);
 
 // Keeps a byte copy of a document that is not valid UTF-8 in the backup folder, once per
-// distinct content, so that a later save cannot destroy the only copy. Failures are ignored.
-void keep_unreadable_copy(const std::string& source_path, std::string_view bytes);
+// distinct content, so that a later save cannot destroy the only copy. False when it could not
+// be written.
+bool keep_unreadable_copy(const std::string& source_path, std::string_view bytes);
 
 }  // namespace cashlark

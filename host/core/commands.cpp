@@ -1,5 +1,8 @@
 #include "commands.hpp"
 
+#include <cerrno>
+#include <map>
+
 #include "backups.hpp"
 #include "file_io.hpp"
 #include "guarded_write.hpp"
@@ -10,16 +13,46 @@ namespace cashlark {
 
 namespace {
 
+// Documents whose last load failed for another reason than being missing (no permission, an I/O
+// error, too large, not a regular file), with that failure's message. The page took the empty
+// answer for "no data", so its next save would replace data it never saw: saves to such a
+// document are refused until a load of it succeeds. The one thing the host remembers.
+std::map<std::string, std::string>& unread_documents() {
+  static std::map<std::string, std::string> unread;
+  return unread;
+}
+
 // A document that exists but is not UTF-8 is still answered with the empty text, which the
 // page treats as "no data"; its bytes are kept first, because the page's next save replaces it.
 std::string load_document(const std::string& path, bool keep_unreadable) {
+  auto& unread = unread_documents();
   auto bytes = read_file_bytes(path);
-  if (!bytes) return {};
-  if (!is_valid_utf8(bytes.value())) {
-    if (keep_unreadable) keep_unreadable_copy(path, bytes.value());
+  if (!bytes) {
+    if (bytes.os_error() == ENOENT) unread.erase(path);
+    else unread[path] = bytes.error();
     return {};
   }
+  if (!is_valid_utf8(bytes.value())) {
+    if (!keep_unreadable || !keep_unreadable_copy(path, bytes.value())) {
+      unread[path] = std::string(kNotUtf8Message);
+      return {};
+    }
+    unread.erase(path);
+    return {};
+  }
+  unread.erase(path);
   return std::move(bytes.value());
+}
+
+Status refuse_unread(const std::string& path) {
+  auto& unread = unread_documents();
+  if (auto it = unread.find(path); it != unread.end()) return Failure{it->second};
+  return {};
+}
+
+Status save_document(const std::string& path, std::string_view content) {
+  if (Status readable = refuse_unread(path); !readable) return readable;
+  return atomic_write(path, content);
 }
 
 }  // namespace
@@ -33,14 +66,16 @@ std::string load_config(std::string_view profile) {
 std::string load_profiles() { return load_document(profiles_path(), false); }
 
 Status save_data(std::string_view content, std::string_view profile, std::string_view expect) {
-  return write_if_unchanged(data_path_for(profile), content, expect);
+  std::string path = data_path_for(profile);
+  if (Status readable = refuse_unread(path); !readable) return readable;
+  return write_if_unchanged(path, content, expect);
 }
 
 Status save_config(std::string_view content, std::string_view profile) {
-  return atomic_write(config_path_for(profile), content);
+  return save_document(config_path_for(profile), content);
 }
 
-Status save_profiles(std::string_view content) { return atomic_write(profiles_path(), content); }
+Status save_profiles(std::string_view content) { return save_document(profiles_path(), content); }
 
 Result<std::string> backup_data(std::string_view name, std::string_view content) {
   if (!is_plain_file_name(name)) {
@@ -48,11 +83,13 @@ Result<std::string> backup_data(std::string_view name, std::string_view content)
   }
   std::string folder = backup_dir();
   if (Status made = create_dir_all(folder); !made) return Failure{made.error()};
-  std::string written = free_file_name(folder, std::string(name));
-  std::string path = join_path(folder, written);
-  if (Status saved = atomic_write(path, content); !saved) return Failure{saved.error()};
-  apply_backup_retention(folder, written);
-  return path;
+  // The same text under the same name is there already (a copy kept at an earlier start).
+  std::string existing = join_path(folder, name);
+  if (auto there = read_file_bytes(existing); there && there.value() == content) return existing;
+  auto written = write_new_file(folder, std::string(name), content);
+  if (!written) return Failure{written.error()};
+  apply_backup_retention(folder, written.value());
+  return join_path(folder, written.value());
 }
 
 Result<std::string> read_file_at(const std::string& path) { return read_text_file(path); }
@@ -60,5 +97,7 @@ Result<std::string> read_file_at(const std::string& path) { return read_text_fil
 Status write_file_at(const std::string& path, std::string_view content) {
   return atomic_write(path, content);
 }
+
+void forget_unread_documents() { unread_documents().clear(); }
 
 }  // namespace cashlark

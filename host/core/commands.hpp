@@ -1,5 +1,6 @@
 // The nine storage commands of the page. Each is a plain function of its arguments: it builds
-// one path, reads or writes one document and returns; nothing is remembered between calls.
+// one path, reads or writes one document and returns; the only thing remembered between calls is
+// which documents could not be read.
 #pragma once
 
 #include <string>
@@ -9,7 +10,9 @@
 
 namespace cashlark {
 
-// Loads answer the empty text on any failure to read, as for an empty file.
+// Loads answer the empty text on any failure to read, as for an empty file. After a failure other
+// than a missing file, saves of that document fail with the load's message until a load of it
+// succeeds: a file that could not be read is never replaced.
 std::string load_data(std::string_view profile);
 std::string load_config(std::string_view profile);
 std::string load_profiles();
@@ -20,10 +23,14 @@ Status save_data(std::string_view content, std::string_view profile, std::string
 Status save_config(std::string_view content, std::string_view profile);
 Status save_profiles(std::string_view content);
 
-// Writes a new backup (never over an existing one) and resolves to the path written.
+// Writes a new backup (never over an existing one) and resolves to the path written; a file of
+// that name holding the same text already counts as written.
 Result<std::string> backup_data(std::string_view name, std::string_view content);
 
 Result<std::string> read_file_at(const std::string& path);
 Status write_file_at(const std::string& path, std::string_view content);
+
+// Tests start each case with nothing remembered.
+void forget_unread_documents();
 
 }  // namespace cashlark

@@ -12,7 +12,13 @@ namespace {
 // Reads the named text arguments of one call; the first problem is kept as the call's rejection.
 class Arguments {
  public:
-  Arguments(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {}
+  // Arguments that are not an object (a text, a number, an array, null) are refused, so that a
+  // mistaken call never acts on the main profile as if it had no arguments.
+  Arguments(std::string_view command, const nlohmann::json& args) : command_(command), args_(args) {
+    if (!args_.is_object()) {
+      problem_ = "command `" + command_ + "` takes its arguments as an object, not " + args_.type_name();
+    }
+  }
 
   std::string required(const char* name) {
     if (problem_) return {};
@@ -36,7 +42,6 @@ class Arguments {
 
  private:
   std::optional<const nlohmann::json*> find(const char* name) const {
-    if (!args_.is_object()) return std::nullopt;
     auto it = args_.find(name);
     if (it == args_.end()) return std::nullopt;
     return &*it;
@@ -91,7 +96,9 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto profile = a.optional("profile");
     return run_checked(a, [&] { return reply_of(save_config(content, profile)); });
   }
-  if (name == "load_profiles") return CommandReply::of_text(load_profiles());
+  if (name == "load_profiles") {
+    return run_checked(a, [&] { return CommandReply::of_text(load_profiles()); });
+  }
   if (name == "save_profiles") {
     auto content = a.required("content");
     return run_checked(a, [&] { return reply_of(save_profiles(content)); });

@@ -17,7 +17,8 @@ struct CommandReply {
   static CommandReply of_error(std::string message) { return {Kind::error, std::move(message)}; }
 };
 
-// Anything but an object for `args` counts as no arguments at all.
+// `args` must be an object (members a command does not know are ignored); anything else is
+// refused with a message naming the command.
 CommandReply dispatch_command(std::string_view name, const nlohmann::json& args);
 
 }  // namespace cashlark

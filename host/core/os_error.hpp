@@ -9,6 +9,8 @@ namespace cashlark {
 
 std::string os_error_message(int error_number);
 
+Failure os_failure(int error_number);
+
 // The failure for the current value of errno.
 Failure last_os_error();
 

@@ -11,6 +11,7 @@ namespace cashlark {
 
 struct Failure {
   std::string message;
+  int os_error = 0;  // the system's error number when the failure came from the system, else 0
 };
 
 template <class T>
@@ -24,6 +25,7 @@ class Result {
   const T& value() const { return std::get<T>(state_); }
   T& value() { return std::get<T>(state_); }
   const std::string& error() const { return std::get<Failure>(state_).message; }
+  int os_error() const { return ok() ? 0 : std::get<Failure>(state_).os_error; }
 
  private:
   std::variant<T, Failure> state_;

@@ -14,6 +14,7 @@
 #include "dispatch.hpp"
 #include "file_dialogs.hpp"
 #include "gobject_ptr.hpp"
+#include "utf8.hpp"
 
 namespace cashlark {
 
@@ -82,9 +83,9 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
   // any other frame reaching the handler directly is refused.
   const char* shown = webkit_web_view_get_uri(self->view_);
   GCharPtr json(jsc_value_to_json(message, 0));
-  auto parsed = nlohmann::json::parse(json ? json.get() : "", nullptr, false);
+  auto parsed = nlohmann::json::parse(replace_lone_surrogates(json ? json.get() : ""), nullptr, false);
   bool own_view = shown && is_own_page_address(shown);
-  if (own_view && !parsed.is_object()) {  // e.g. a text holding a lone surrogate
+  if (own_view && !parsed.is_object()) {
     answer.error("the host received a malformed call");
     return TRUE;
   }

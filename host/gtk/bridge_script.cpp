@@ -11,17 +11,61 @@ const char* const kScript = R"JS((() => {
   const handler = window.webkit.messageHandlers.cashlark;
   const post = handler.postMessage.bind(handler);
 
-  // Every rejection reaches the page as a plain text, never as an Error object.
-  const call = async (message) => {
+  // Only what JSON can carry is sent: a function, a symbol, a getter that throws, a proxy whose
+  // traps throw, a cycle or deep nesting would otherwise leave the call unanswered for ever, so
+  // such arguments are refused here at once with a text naming the argument. The copy is made of
+  // plain data, so nothing of the page's objects runs later.
+  const MAX_DEPTH = 64;
+  const refuse = (where, what) => { throw `${where} cannot be sent to the host: ${what}`; };
+  const read = (object, key, where) => {
+    try { return object[key]; } catch (e) { return refuse(where, 'reading it failed'); }
+  };
+  const plain = (value, where, depth) => {
+    if (value === null || typeof value === 'string' || typeof value === 'boolean') return value;
+    if (typeof value === 'number') return Number.isFinite(value) ? value : refuse(where, 'not a finite number');
+    if (typeof value !== 'object') return refuse(where, `it is ${value === undefined ? 'undefined' : 'a ' + typeof value}`);
+    if (depth >= MAX_DEPTH) return refuse(where, 'nested too deeply');
+    let array, keys;
     try {
-      const value = await post({ ...message, key });
+      array = Array.isArray(value);
+      keys = array ? null : Object.keys(value);
+    } catch (e) {
+      return refuse(where, 'its members cannot be listed');
+    }
+    if (array) {
+      const length = read(value, 'length', where);
+      const out = [];
+      for (let i = 0; i < length; i++) out.push(plain(read(value, i, `${where}[${i}]`), `${where}[${i}]`, depth + 1));
+      return out;
+    }
+    const out = {};
+    for (const key of keys) {
+      const member = read(value, key, `${where}.${key}`);
+      if (member === undefined) continue;  // as JSON leaves it out
+      Object.defineProperty(out, key, { value: plain(member, `${where}.${key}`, depth + 1), enumerable: true, writable: true, configurable: true });
+    }
+    return out;
+  };
+
+  // Every rejection reaches the page as a plain text, never as an Error object.
+  const call = async (build) => {
+    try {
+      const value = await post({ ...build(), key });
       return value === undefined ? null : value;
     } catch (error) {
       throw error !== null && typeof error === 'object' && 'message' in error ? String(error.message) : String(error);
     }
   };
+  const invoke = (name, args) => call(() => {
+    if (typeof name !== 'string') throw 'command name must be a text';
+    try {
+      return { op: 'invoke', name, args: plain(args === undefined ? {} : args, 'arguments', 0) };
+    } catch (problem) {
+      throw `command \`${name}\`: ${problem}`;
+    }
+  });
 
-  const windowCall = (op) => () => call({ op: 'window.' + op });
+  const windowCall = (op) => () => call(() => ({ op: 'window.' + op }));
   const currentWindow = Object.freeze({
     minimize: windowCall('minimize'),
     close: windowCall('close'),
@@ -33,13 +77,13 @@ const char* const kScript = R"JS((() => {
 
   const host = Object.freeze({
     core: Object.freeze({
-      invoke: (name, args) => call({ op: 'invoke', name, args: args === undefined ? {} : args }),
+      invoke,
     }),
     dialog: Object.freeze({
-      open: (options) => call({ op: 'dialog.open', options: options ?? {} }),
-      save: (options) => call({ op: 'dialog.save', options: options ?? {} }),
+      open: (options) => call(() => ({ op: 'dialog.open', options: plain(options ?? {}, 'options', 0) })),
+      save: (options) => call(() => ({ op: 'dialog.save', options: plain(options ?? {}, 'options', 0) })),
     }),
-    shell: Object.freeze({ open: (url) => call({ op: 'shell.open', url }) }),
+    shell: Object.freeze({ open: (url) => call(() => ({ op: 'shell.open', url: plain(url, 'url', 0) })) }),
     window: Object.freeze({ getCurrentWindow: () => currentWindow }),
   });
   Object.defineProperty(window, '__HOST__', { value: host, enumerable: true });

@@ -7,9 +7,11 @@
 
 #include "app_info.hpp"
 #include "embedded_file.hpp"
+#include "file_io.hpp"
 extern "C" {
 #include "icon_resource.h"  // generated C, without C++ guards
 }
+#include "paths.hpp"
 #include "main_window.hpp"
 
 namespace {
@@ -33,10 +35,19 @@ void add_builtin_icons() {
   gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/app/cashlark/Cashlark/icons");
 }
 
+// Temporary files that a write cut short by a crash or a kill left in the synchronised folders,
+// older than this start, so never one that a running instance is still writing.
+void remove_leftovers(std::uint64_t started_ns) {
+  using namespace cashlark;
+  remove_stale_temporaries(trovanek_dir(), started_ns);
+  remove_stale_temporaries(backup_dir(), started_ns);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace cashlark;
+  remove_leftovers(now_ns());
   bool automation = automation_requested(argc, argv);
 
   if (!find_page_file(page_files(), "/index.html")) return fail_start("the page is missing from this build");
@@ -49,10 +60,12 @@ int main(int argc, char** argv) {
   gdk_set_program_class(kAppId);  // after init, which derives its own from the program name
   add_builtin_icons();
 
+  int status = 0;
   {
     MainWindow window(automation);
     window.show_page();
     gtk_main();
+    status = window.exit_status();
   }
-  return 0;
+  return status;
 }

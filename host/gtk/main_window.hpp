@@ -9,6 +9,7 @@
 #include "bridge.hpp"
 #include "data_watch.hpp"
 #include "gobject_ptr.hpp"
+#include "web_process_watch.hpp"
 #include "window_controls.hpp"
 
 namespace cashlark {
@@ -23,6 +24,9 @@ class MainWindow {
 
   void show_page();
 
+  // The process's exit status once the main loop has ended: 0, or 101 after a fatal failure.
+  int exit_status() const { return process_watch_->exit_status(); }
+
  private:
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
@@ -31,6 +35,7 @@ class MainWindow {
   std::unique_ptr<WindowControls> controls_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<DataWatch> watch_;
+  std::unique_ptr<WebProcessWatch> process_watch_;
 };
 
 }  // namespace cashlark

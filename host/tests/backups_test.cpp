@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -7,6 +11,7 @@
 
 #include "backups.hpp"
 #include "commands.hpp"
+#include "file_io.hpp"
 #include "temp_home.hpp"
 
 namespace cashlark {
@@ -37,6 +42,21 @@ TEST(BackupName, RecognisesOnlyNamesShapedLikeBackups) {
       {"cashlark-unreadable-0123456789abcdef-cashlark.csv.txt", nullptr, 0},
       {"xcashlark-20250131-235959.csv", nullptr, 0},
       {"cashlark-20250131-235959-0.csv", nullptr, 0},
+      {"cashlark-20240229-120000.csv", "20240229-120000", 1},  // a leap day
+      // A time stamp that names no real moment would sort as the newest for ever.
+      {"cashlark-99999999-999999.csv", nullptr, 0},
+      {"cashlark-20230229-120000.csv", nullptr, 0},
+      {"cashlark-20250431-120000.csv", nullptr, 0},
+      {"cashlark-20251301-120000.csv", nullptr, 0},
+      {"cashlark-20250100-120000.csv", nullptr, 0},
+      {"cashlark-20250101-240000.csv", nullptr, 0},
+      {"cashlark-20250101-126000.csv", nullptr, 0},
+      {"cashlark-20250101-120060.csv", nullptr, 0},
+      // Profile parts are identifiers the page made: a-z, 0-9 and "-".
+      {"cashlark-Work-20250101-120000.csv", nullptr, 0},
+      {"cashlark-my notes-20250101-120000.csv", nullptr, 0},
+      {"cashlark-a.b-20250101-120000.csv", nullptr, 0},
+      {"cashlark-pr\xC3\xA1" "ce-20250101-120000.csv", nullptr, 0},
   };
   for (const auto& c : cases) {
     auto parsed = parse_backup_name(c.name);
@@ -128,6 +148,22 @@ TEST_F(Retention, OrdersCollisionCopiesAfterTheirOriginal) {
   EXPECT_TRUE(exists(folder() + "/cashlark-20250101-120000-2.csv"));
 }
 
+TEST_F(Retention, CountsAndTouchesOnlyRegularFiles) {
+  for (int day = 2; day <= 30; ++day) touch(main_backup(day));
+  // Named like the oldest backups, but a folder, which cannot be deleted, and a link.
+  ASSERT_EQ(::mkdir((folder() + "/" + main_backup(1)).c_str(), 0755), 0);
+  std::string link = folder() + "/cashlark-20241231-120000.csv";
+  ASSERT_EQ(::symlink((folder() + "/" + main_backup(2)).c_str(), link.c_str()), 0);
+  apply_backup_retention(folder(), main_backup(30));
+  EXPECT_EQ(list_names(folder()).size(), 31u);  // 29 backups, the folder and the link
+  touch(main_backup(31));
+  apply_backup_retention(folder(), main_backup(31));
+  EXPECT_TRUE(exists(folder() + "/" + main_backup(1)));
+  EXPECT_TRUE(exists(link));
+  EXPECT_TRUE(exists(folder() + "/" + main_backup(2)));
+  EXPECT_EQ(list_names(folder()).size(), 32u);
+}
+
 TEST_F(Retention, IgnoresAMissingFolder) {
   apply_backup_retention(folder(), "cashlark-20250101-120000.csv");
   EXPECT_FALSE(exists(folder()));
@@ -157,6 +193,19 @@ TEST_F(BackupCommand, NeverReplacesAnExistingBackup) {
     EXPECT_EQ(read_bytes(written.value()), "v" + std::to_string(i));
   }
   EXPECT_EQ(read_bytes(backup_folder() + "/" + name), "v0");
+}
+
+TEST_F(BackupCommand, TheSameTextUnderTheSameNameIsWrittenOnce) {
+  std::string name = "cashlark-kept-0123456789abcd.csv.txt";
+  for (int i = 0; i < 3; ++i) {
+    auto written = backup_data(name, "same");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written.value(), backup_folder() + "/" + name);
+  }
+  auto other = backup_data(name, "different");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other.value(), backup_folder() + "/cashlark-kept-0123456789abcd.csv-2.txt");
+  EXPECT_EQ(list_names(backup_folder()).size(), 2u);
 }
 
 TEST_F(BackupCommand, ResolvesToTheNewPathWhenTheThirtyFirstArrives) {
@@ -200,6 +249,69 @@ TEST_F(UnreadableDocument, IsKeptOnceBeforeLoadingAnswersEmpty) {
   write_bytes(data_dir() + "/cashlark-work.csv", latin2 + "\xE1");
   EXPECT_EQ(load_data("work"), "");
   EXPECT_EQ(list_names(backup_folder()).size(), 3u);
+}
+
+// The page takes the empty answer for "no data" and saves over it at the next change; a document
+// that exists but could not be read must survive that until a load of it succeeds.
+TEST_F(UnreadableDocument, IsNeverReplacedUntilALoadOfItSucceeds) {
+  std::string ledger = data_dir() + "/cashlark.csv";
+  write_bytes(ledger, "");
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxReadBytes) + 10), 0);  // sparse
+  std::string config = data_dir() + "/cashlark-config-work.json";
+  ASSERT_EQ(::mkdir(data_dir().c_str(), 0755) == 0 || exists(data_dir()), true);
+  ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
+
+  EXPECT_EQ(load_data(""), "");
+  EXPECT_EQ(load_config("work"), "");
+  Status saved = save_data("datum,typ\n", "default");
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "file too large: 536870922 bytes (the limit is 536870912 bytes)");
+  Status config_saved = save_config("{}", "work");
+  ASSERT_FALSE(config_saved);
+  EXPECT_EQ(config_saved.error(), "not a regular file");
+  struct stat st {};
+  ASSERT_EQ(::stat(ledger.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxReadBytes) + 10);
+  // Other documents are saved as usual.
+  EXPECT_TRUE(save_data("other", "work"));
+
+  // The user put a readable file in its place: once loaded, it is saved as usual.
+  write_bytes(ledger, "datum\n");
+  EXPECT_EQ(load_data("Default"), "datum\n");
+  EXPECT_TRUE(save_data("datum,typ\n", ""));
+  EXPECT_EQ(read_bytes(ledger), "datum,typ\n");
+}
+
+TEST_F(UnreadableDocument, WithoutPermissionIsAnsweredEmptyAndNotReplaced) {
+  std::string ledger = data_dir() + "/cashlark.csv";
+  write_bytes(ledger, "datum\n2025-01-01\n");
+  ASSERT_EQ(::chmod(ledger.c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((home() + "/Dropbox").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(data_dir().c_str(), 0777), 0);
+  // Root reads everything: the start and the save run in a child that gave up root.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    std::string loaded = load_data("");
+    Status saved = save_data("datum\n", "");
+    std::string report = "[" + loaded + "]" + (saved ? std::string("saved") : saved.error());
+    ssize_t ignored = ::write(fds[1], report.data(), report.size());
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(report, "[]Permission denied (os error 13)");
+  EXPECT_EQ(read_bytes(ledger), "datum\n2025-01-01\n");
 }
 
 TEST_F(UnreadableDocument, ValidOrMissingDocumentsLeaveNoCopy) {

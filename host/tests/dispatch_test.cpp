@@ -41,7 +41,12 @@ TEST_F(Dispatch, RejectsMissingAndWronglyTypedArgumentsWithoutTouchingFiles) {
       {"save_data", {{"content", 5}}, "argument `content` of command `save_data` must be a text, not number"},
       {"save_data", {{"content", "x"}, {"profile", 7}}, "argument `profile` of command `save_data` must be a text, not number"},
       {"save_config", {{"profile", "a"}}, "command `save_config` is missing required argument `content`"},
-      {"save_profiles", json::array(), "command `save_profiles` is missing required argument `content`"},
+      {"save_profiles", json::array(), "command `save_profiles` takes its arguments as an object, not array"},
+      // Not an object: never read as "no arguments", which would act on the main profile.
+      {"load_data", "work", "command `load_data` takes its arguments as an object, not string"},
+      {"load_data", nullptr, "command `load_data` takes its arguments as an object, not null"},
+      {"save_data", 7, "command `save_data` takes its arguments as an object, not number"},
+      {"load_profiles", json::array({"x"}), "command `load_profiles` takes its arguments as an object, not array"},
       {"backup_data", {{"content", "x"}}, "command `backup_data` is missing required argument `name`"},
       {"backup_data", {{"name", "cashlark-20250101-120000.csv"}}, "command `backup_data` is missing required argument `content`"},
       {"read_file_at", {{"path", json::array()}}, "argument `path` of command `read_file_at` must be a text, not array"},
@@ -79,7 +84,7 @@ TEST_F(Dispatch, SavesAndLoadsEachDocumentOfEachProfile) {
   EXPECT_EQ(read_bytes(data_dir() + "/cashlark-profiles.json"), "[]");
 
   for (json args : {json::object(), json{{"profile", nullptr}}, json{{"profile", "default"}},
-                    json{{"profile", "Default"}}, json(nullptr), json("not an object")}) {
+                    json{{"profile", "Default"}}}) {
     EXPECT_EQ(dispatch_command("load_data", args).text, "main") << args;
   }
   EXPECT_EQ(dispatch_command("load_data", {{"profile", "worktrip"}}).text, "trip");

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "commands.hpp"
+
 namespace fs = std::filesystem;
 
 namespace cashlark::testing {
@@ -16,6 +18,7 @@ void TempHome::SetUp() {
   home_ = pattern;
   if (const char* old = std::getenv("HOME")) saved_home_ = old;
   ::setenv("HOME", home_.c_str(), 1);
+  forget_unread_documents();
 }
 
 void TempHome::TearDown() {

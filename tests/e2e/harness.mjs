@@ -161,11 +161,12 @@ export class App {
   }
 
   /** Calls a host command through the bridge; resolves to {ok, value} or {ok:false, error}. */
-  invoke(name, args) {
+  invoke(name, ...args) {
+    // Left out, the arguments stay left out (WebDriver would turn undefined into null).
     return this.exec(
-      `return window.__HOST__.core.invoke(arguments[0], arguments[1])
+      `return window.__HOST__.core.invoke(...arguments)
          .then(v => ({ok: true, value: v}), e => ({ok: false, error: e, type: typeof e}));`,
-      name, args,
+      name, ...args,
     );
   }
 
