@@ -8,7 +8,6 @@ import { L, MONTHS } from '../i18n.js';
 import { fmt, cls } from '../format.js';
 import { fmtShort } from '../dates.js';
 import { modelContext, yearTotals, anchorSnapshots, assetAccounts } from '../model/index.js';
-import { wireViewButtons } from '../render.js';
 
 const DASH = '—';
 const MINUS = '\u2212';
@@ -210,22 +209,34 @@ function yearOnScreen() {
 // balance saved meanwhile) keeps the user's scroll position and the switch under the pointer.
 let scrollToCurrent = false;
 
-// The tab's content below the top bar: the switch, the table and the chart.
-export function renderYear() {
-  const ctx = modelContext(state);
+// The table for the current state.
+function currentTable(ctx = modelContext(state)) {
   const fig = yearTotals(ctx, state.viewYear, state.yearLiab);
   const [ty, tm] = ctx.today.split('-').map(Number);
   const currentMonth = ty === state.viewYear ? tm - 1 : -1;
   const hasAssets = assetAccounts(ctx).length > 0;
+  return yearTableMarkup(fig, { year: state.viewYear, currentMonth, hasAssets });
+}
+
+// The tab's content below the top bar: the switch, the table and the chart.
+export function renderYear() {
+  const ctx = modelContext(state);
   scrollToCurrent = yearOnScreen() !== state.viewYear;
-  return liabSwitch(state.yearLiab)
-    + yearTableMarkup(fig, { year: state.viewYear, currentMonth, hasAssets })
-    + nwSnapshotChart(ctx);
+  return liabSwitch(state.yearLiab) + currentTable(ctx) + nwSnapshotChart(ctx);
+}
+
+// The liabilities switch changes only the two total columns: the table is rebuilt in place and
+// the rest of the page (sidebar, chart, scroll position) stays as it is.
+export function switchLiabilities(main, l) {
+  state.yearLiab = l;
+  for (const b of main.querySelectorAll('#liabSel button')) b.classList.toggle('on', b.dataset.l === l);
+  const table = main.querySelector('table.year');
+  if (table) table.outerHTML = currentTable();
 }
 
 // After the markup is in place: the current month's row in the middle of the view, and the switch.
 export function wireYear(main) {
   const cur = scrollToCurrent && main.querySelector('table.year tr.current');
   if (cur) cur.scrollIntoView({ block: 'center' });
-  wireViewButtons(main, '#liabSel button', 'yearLiab', 'l');
+  for (const b of main.querySelectorAll('#liabSel button')) b.onclick = () => switchLiabilities(main, b.dataset.l);
 }
