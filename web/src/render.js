@@ -79,7 +79,7 @@ export function mainMarkup() {
 
 // Buttons that only change view state: a click sets state[key] to the button's data-<attr> and
 // re-renders.
-function wireViewButtons(main, selector, key, attr) {
+export function wireViewButtons(main, selector, key, attr) {
   for (const b of main.querySelectorAll(selector)) {
     b.onclick = () => {
       state[key] = b.dataset[attr];
