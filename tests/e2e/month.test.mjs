@@ -40,6 +40,7 @@ const LINES = [
   ...[1, 2, 3, 4, 5, 6, 7].map((k) => `${D(15)},pohyb,Běžný,Jídlo,Káva ${k},-50.00,0,0,,`), // 8–14
   `${D(25)},pohyb,Běžný,Zábava,Kino,-300.00,0,0,,`, // 15
   `${Y}-${pad((M0 + 6) % 12 + 1)}-02,pohyb,Běžný,Jiná,Nájem,-15000.00,0,0,,`, // 16: a one-off twin of the rent, half a year away
+  `${D(28)},pohyb,Běžný,,Převod,-100.00,0,0,Zrušený účet,`, // 17: counter-account no longer known
 ];
 const LEDGER = csv(LINES);
 
@@ -119,7 +120,7 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   assert.equal(aside.tot, `${MINUS}16${NB}500 Kč`);
 
   // By date, the income first on the 5th; the loan's row and the anchor are not listed.
-  assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15]);
+  assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17]);
   const row2 = await app.exec(`const r = document.querySelector(arguments[0]);
     return { sign: r.querySelector('.ie-sign').dataset.sign, castka: r.querySelector('.ie-castka').value,
       serie: r.querySelector('.ie-serie-tag')?.textContent ?? null, transfer: r.dataset.transfer,
@@ -133,7 +134,7 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   // The divider stands before the first item after today, once.
   const divBefore = await app.exec(`const d = document.querySelector('#main .mli-div');
     const n = d && d.nextElementSibling; return d ? [document.querySelectorAll('#main .mli-div').length, Number(n.dataset.idx)] : null;`);
-  const firstFuture = [[2, D(2)], [5, D(5)], [1, D(5)], [6, D(8)], [8, D(15)], [15, D(25)]].find(([, d]) => d > today);
+  const firstFuture = [[2, D(2)], [5, D(5)], [1, D(5)], [6, D(8)], [8, D(15)], [15, D(25)], [17, D(28)]].find(([, d]) => d > today);
   assert.deepEqual(divBefore, firstFuture ? [1, firstFuture[0]] : null);
 
   await shots('cs');
@@ -153,7 +154,15 @@ test('a changed list row is saved at once; the sidebar follows, the calendar wai
   await app.exec(`const f = document.querySelector(arguments[0]); f.value = arguments[1];
     f.dispatchEvent(new Event('change', { bubbles: true }));`, `${rowCss(1)} .ie-datum`, D(26));
   await waitFile((l) => l[1].startsWith(`${D(26)},pohyb,Běžný,Jídlo,Albert,`), 'date saved');
-  assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15]);
+  assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17]);
+
+  // A counter-account that is no longer a known account is offered first and stays through an edit.
+  assert.deepEqual(await app.exec(`return [...document.querySelectorAll(arguments[0])].map((o) => [o.value, o.selected]).slice(0, 3);`,
+    `${rowCss(17)} .ie-proti option`), [['', false], ['Zrušený účet', true], ['Běžný', false]]);
+  await app.click(`${rowCss(17)} .ie-popis`);
+  await app.typeKeys(' starý');
+  await app.click(`${rowCss(17)} .ie-castka`);
+  await waitFile((l) => l[17] === `${D(28)},pohyb,Běžný,,Převod starý,-100.00,0,0,Zrušený účet,`, 'counter-account kept');
 
   // Passing through a field without a change, an empty date or an unreadable amount saves nothing.
   const before = await file();
@@ -166,7 +175,7 @@ test('a changed list row is saved at once; the sidebar follows, the calendar wai
     'the field keeps what was typed');
 
   await fullRender();
-  assert.deepEqual(await listIdx(), [2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 1]);
+  assert.deepEqual(await listIdx(), [2, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 1, 17]);
   assert.equal(await app.text(`#main .cal .cell[data-date="${D(25)}"] .amt`), `${MINUS}1${NB}234 Kč`); // halves towards +∞
 });
 
@@ -220,7 +229,7 @@ test('typing in the search keeps the focus and rebuilds only the list', async ()
   await app.waitFor(async () => (await listIdx()).length === 2, { message: 'incomes listed' });
   assert.deepEqual(await listIdx(), [5, 15]);
   await app.click('.listbar .segbtns button[data-sign="all"]');
-  assert.equal((await listIdx()).length, 12);
+  assert.equal((await listIdx()).length, 13);
 });
 
 const openRepeat = async (idx) => {
