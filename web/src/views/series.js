@@ -40,6 +40,19 @@ function stillThere(idx, row) {
   return false;
 }
 
+// A series dialog's choice: while the position still holds the row the dialog showed, one undo
+// step replaces the ledger by change(ledger), which is then saved and drawn afresh.
+const choice = (idx, row, change) => () => {
+  if (!stillThere(idx, row)) return;
+  closeModal();
+  if (!pushUndo()) return;
+  state.ledger = change(state.ledger);
+  persist();
+};
+
+const seriesHint = (label, n) =>
+  `<b>${esc(label)}</b> ${L('je v sérii o', 'is in a series of')} <b>${n}</b> ${L('položkách.', 'items.')}`;
+
 // ───────────── Repeat into months ─────────────
 
 export function openMakeRegular(idx) {
@@ -101,7 +114,7 @@ export function delItem(idx) {
   const n = seriesIndices(state.ledger, row.link).length;
   modal(`<div class="modal">
   <h3>${L('Smazat opakovanou položku', 'Delete recurring item')}</h3>
-  <div class="hint"><b>${esc(rowLabel(row.popis, row.kategorie))}</b> ${L('je v sérii o', 'is in a series of')} <b>${n}</b> ${L('položkách.', 'items.')}</div>
+  <div class="hint">${seriesHint(rowLabel(row.popis, row.kategorie), n)}</div>
   <div class="del-opts">
     <button type="button" id="delOne" class="toolbtn danger">${L('Smazat jen tuto', 'Delete just this one')}</button>
     <button type="button" id="delAllS" class="toolbtn danger">${L('Smazat celou sérii', 'Delete the whole series')} (${n})</button>
@@ -109,15 +122,8 @@ export function delItem(idx) {
   <div class="actions"><button type="button" class="toolbtn" onclick="closeModal()">${L('Zrušit', 'Cancel')}</button></div>
 </div>`);
   const root = document.getElementById('modalRoot');
-  const remove = (scope) => () => {
-    if (!stillThere(idx, row)) return;
-    closeModal();
-    if (!pushUndo()) return;
-    state.ledger = removeRows(state.ledger, idx, scope);
-    persist();
-  };
-  root.querySelector('#delOne').onclick = remove('one');
-  root.querySelector('#delAllS').onclick = remove('all');
+  root.querySelector('#delOne').onclick = choice(idx, row, (ledger) => removeRows(ledger, idx, 'one'));
+  root.querySelector('#delAllS').onclick = choice(idx, row, (ledger) => removeRows(ledger, idx, 'all'));
 }
 
 // ───────────── Save an edited row ─────────────
@@ -160,7 +166,7 @@ export function confirmSeriesEdit(idx, datum, ucet, kategorie, popis, castka, pr
   const n = seriesIndices(state.ledger, row.link).length;
   modal(`<div class="modal">
   <h3>${L('Změnit opakovanou položku', 'Edit recurring item')}</h3>
-  <div class="hint"><b>${esc(rowLabel(popis, kategorie))}</b> ${L('je v sérii o', 'is in a series of')} <b>${n}</b> ${L('položkách.', 'items.')} ${L('Kam má změna platit?', 'Where should the change apply?')}</div>
+  <div class="hint">${seriesHint(rowLabel(popis, kategorie), n)} ${L('Kam má změna platit?', 'Where should the change apply?')}</div>
   <div class="del-opts">
     <button type="button" id="seJen" class="toolbtn primary">${L('Jen tento měsíc', 'Just this month')}</button>
     <button type="button" id="seVse" class="toolbtn">${L('Celá série', 'The whole series')} (${n})</button>
@@ -168,15 +174,8 @@ export function confirmSeriesEdit(idx, datum, ucet, kategorie, popis, castka, pr
   <div class="actions"><button type="button" id="seCancel" class="toolbtn">${L('Zrušit', 'Cancel')}</button></div>
 </div>`);
   const root = document.getElementById('modalRoot');
-  const apply = (scope) => () => {
-    if (!stillThere(idx, row)) return;
-    closeModal();
-    if (!pushUndo()) return;
-    state.ledger = applySeriesEdit(state.ledger, idx, v, scope);
-    persist();
-  };
-  root.querySelector('#seJen').onclick = apply('one');
-  root.querySelector('#seVse').onclick = apply('all');
+  root.querySelector('#seJen').onclick = choice(idx, row, (ledger) => applySeriesEdit(ledger, idx, v, 'one'));
+  root.querySelector('#seVse').onclick = choice(idx, row, (ledger) => applySeriesEdit(ledger, idx, v, 'all'));
   // The row still shows the typed values: draw it again from the stored row.
   root.querySelector('#seCancel').onclick = () => {
     closeModal();
