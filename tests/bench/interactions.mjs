@@ -50,6 +50,9 @@ async function typeRowAmount(app, i) {
   await app.type('#benchAmount', `${KEY.CONTROL}a${KEY.CONTROL}${100 + i}`);
 }
 
+// The Month tab with no dialog open.
+const monthNoDialog = `window.__cashlarkTest.closeModal(); ${openTab('month')}`;
+
 export const INTERACTIONS = [
   {
     name: 'tab-switch',
@@ -125,6 +128,23 @@ export const INTERACTIONS = [
     input: { key: 'e' },
     event: 'keydown',
     key: 'e',
+  },
+  {
+    // The item editor for a new item, with its frequent-item chips and category suggestions.
+    name: 'editor-open',
+    setup: monthNoDialog,
+    input: { click: '#btnAdd' },
+    event: 'click',
+  },
+  {
+    // The day dialog of the first calendar day that has items, with the calendar scrolled into view.
+    name: 'day-open',
+    setup: `${monthNoDialog}
+      document.getElementById('main').scrollTop = 0;
+      const cell = [...document.querySelectorAll('#main .cal .cell[data-date]')].find((c) => c.querySelector('.it'));
+      cell.id = 'benchDay';`,
+    input: { click: '#benchDay' },
+    event: 'click',
   },
   {
     // Enter commits a changed amount of a list row: the row is written, the ledger saved and the
