@@ -80,7 +80,8 @@ export const INTERACTIONS = [
   },
   {
     name: 'liab-switch',
-    setup: openTab('year'),
+    // The switch stands at the top of the tab, under the pinned top bar once the table scrolls.
+    setup: `${openTab('year')}; document.getElementById('main').scrollTop = 0;`,
     input: (i) => ({ click: `#liabSel button[data-l="${i % 2 ? 'without' : 'with'}"]` }),
     event: 'click',
   },
