@@ -88,8 +88,10 @@ GObjectPtr<WebKitWebContext> new_persistent_web_context() {
   GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
                    "base-cache-directory", cache_dir.get(), nullptr)));
-  return GObjectPtr<WebKitWebContext>(
-      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // One local page and no browsing: the smallest memory and disk caches, no back-forward cache.
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
 }
 
 void apply_window_settings(GtkWindow* window) {

@@ -14,7 +14,8 @@ namespace cashlark {
 WebKitSettings* new_page_settings();
 
 // A web context whose website data (local storage) persists under the XDG data home, and whose
-// cache lives under the XDG cache home, both in a folder named after the application.
+// cache lives under the XDG cache home, both in a folder named after the application; cached as a
+// local document viewer.
 GObjectPtr<WebKitWebContext> new_persistent_web_context();
 
 // Title, icon, size and frame of the one window.

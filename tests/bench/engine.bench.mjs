@@ -7,7 +7,8 @@
 //                      profile list (Cashlark) or the floor's marker file, both made named pipes
 //                      here, so the open itself is the signal and nothing is traced;
 //   visually complete  spawn → the last change of the screen (Xvfb keeps its framebuffer in a file,
-//                      read every POLL_MS until the screen has been still for QUIET_MS);
+//                      read every POLL_MS until the screen has been still for QUIET_MS, counted
+//                      from the first script at the earliest);
 //   memory             the PSS of the process tree (host, web and network process) at that moment.
 // Interactions: Cashlark under WebDriver on the same ledger, each interaction of interactions.mjs
 // timed inside the page from its input event to the second animation frame after it, minus the
@@ -35,7 +36,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 const CASHLARK = path.join(root, 'build', 'cashlark');
 const FLOOR = path.join(root, 'build', 'cashlark-floor');
 const POLL_MS = 20;
-const QUIET_MS = 2500;
+const QUIET_MS = 3000;
 const START_LIMIT_MS = 30000;
 
 const args = process.argv.slice(2);
@@ -235,7 +236,8 @@ async function startOnce(x, prog) {
       last = t;
       changes.push(Math.round(t));
     }
-    if (last !== null && first !== null && t - last >= QUIET_MS) break;
+    // Cashlark's content arrives after its first script; under load that can take seconds.
+    if (last !== null && first !== null && t - Math.max(last, first) >= QUIET_MS) break;
     if (t > START_LIMIT_MS) break;
   }
   const pss = pssKiB(tree(child.pid));
@@ -364,6 +366,12 @@ for (const bin of [CASHLARK, FLOOR]) {
   try { statSync(bin); } catch { console.error(`missing ${bin}: run make build`); process.exit(2); }
 }
 const x = await startXvfb();
+// Interrupted: the private X server must not outlive the benchmark (the programs end with it).
+for (const sig of ['SIGINT', 'SIGTERM']) {
+  process.once(sig, () => {
+    x.stop().finally(() => process.exit(130));
+  });
+}
 try {
   if (doStartup) await benchStartup(x);
   if (doUi) for (const n of uiRows) await benchUi(x, n);

@@ -172,19 +172,41 @@ function markerText(v) {
   return Number.isFinite(n) ? String(n) : '';
 }
 
+function rowText(r) {
+  return COLS.map((c) => {
+    const v = r[c];
+    if (c === 'castka') return amountText(v);
+    if (c === 'interni' || c === 'plan') return markerText(v);
+    return quote(v === undefined || v === null ? '' : String(v));
+  }).join(',');
+}
+
+// The line of each row object as last written, with the field values it was written from (the ten
+// values in column order, then the line). A save after a change then formats only the rows that
+// are new; a row whose fields differ from those values (changed in place after all) is written
+// afresh.
+const lines = new WeakMap();
+
+function rowLine(r) {
+  const h = lines.get(r);
+  if (h !== undefined && h[0] === r.datum && h[1] === r.typ && h[2] === r.ucet && h[3] === r.kategorie &&
+      h[4] === r.popis && h[5] === r.castka && h[6] === r.interni && h[7] === r.plan &&
+      h[8] === r.protiucet && h[9] === r.link) {
+    return h[10];
+  }
+  const text = rowText(r);
+  if (r !== null && typeof r === 'object') {
+    lines.set(r, [r.datum, r.typ, r.ucet, r.kategorie, r.popis, r.castka, r.interni, r.plan, r.protiucet, r.link, text]);
+  }
+  return text;
+}
+
 // Rows → CSV document: header, one line per row, every line ending in LF.
 export function serializeCSV(rows) {
-  const lines = [COLS.join(',')];
-  for (const r of rows) {
-    lines.push(COLS.map((c) => {
-      const v = r[c];
-      if (c === 'castka') return amountText(v);
-      if (c === 'interni' || c === 'plan') return markerText(v);
-      return quote(v === undefined || v === null ? '' : String(v));
-    }).join(','));
-  }
+  const out = [COLS.join(',')];
+  for (const r of rows) out.push(rowLine(r));
   // An empty ledger is the header followed by one empty line.
-  return lines.join('\n') + '\n' + (rows.length ? '' : '\n');
+  return out.join('\n') + '\n' + (rows.length ? '' : '\n');
 }
 
 // A parsed text is an acceptable import when its header names datum, typ and castka and at least

@@ -5,7 +5,7 @@ import { serializeCSV, parseCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
 import {
   setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
-  saveData, backupNow, persist, pushUndo, undo, setActiveProfile, UNDO_LIMIT,
+  saveData, backupNow, persist, pushUndo, undo, setActiveProfile, switchToProfile, UNDO_LIMIT,
 } from '../src/storage.js';
 import { fakeHost, fakeStorage, BACKUP_DIR } from './fake-host.mjs';
 
@@ -73,6 +73,22 @@ test('boot loads profiles, then configuration, then ledger, for the active profi
   assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
   assert.equal(renders, 1);
   assert.equal(timers.length, 0); // nothing to flash
+});
+
+test('boot asks for the ledger without waiting for the configuration, and renders with both', async () => {
+  const host = fakeHost({ 'config:default': '{"lang":"en"}', 'data:default': csvOf('a') });
+  setup({ host });
+  let renderedIn;
+  setUi({ renderAll: () => { renderedIn = state.lang; } });
+  const release = host.hold('load_config');
+  const booting = boot();
+  await settle();
+  assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data']);
+  assert.equal(renderedIn, undefined); // the ledger is there, but not read before the configuration
+  release();
+  await booting;
+  assert.equal(renderedIn, 'en');
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
 });
 
 test('a host without the profile command: main profile, no profile argument', async () => {
@@ -474,6 +490,66 @@ test('persist: the mirror is written before the render, with the profile\'s key 
   assert.equal(ls.getItem('cashlark_csv'), null);
 });
 
+test('persist in a page that draws frames: the render first, then one save of the latest rows', async (t) => {
+  // The frame callbacks of the page, run by hand.
+  let frames;
+  const framedSetup = () => {
+    frames = [];
+    const host = fakeHost({
+      profiles: '{"active":"default","profiles":[{"id":"default","name":"H"},{"id":"firma","name":"F"}]}',
+      'data:default': csvOf('a'),
+    });
+    const { ls } = setup({ host, afterFrame: (fn) => frames.push(fn) });
+    return { host, ls };
+  };
+  await t.test('the unsaved mark is set before the render; mirror and file follow the frame', async () => {
+    const { host, ls } = framedSetup();
+    await loadData();
+    let atRender;
+    setUi({ renderAll: () => { atRender = { unsaved: ls.getItem('cashlark_unsaved'), mirror: ls.getItem('cashlark_csv') }; } });
+    pushUndo();
+    state.ledger = [...state.ledger, row('b')];
+    const saved = persist();
+    assert.deepEqual(atRender, { unsaved: '1', mirror: null });
+    assert.deepEqual(host.names(), ['load_data']);
+    frames.shift()();
+    assert.equal(ls.getItem('cashlark_csv'), csvOf('a', 'b'));
+    assert.equal(await saved, true);
+    assert.equal(host.docs['data:default'], csvOf('a', 'b'));
+    assert.equal(ls.getItem('cashlark_unsaved'), null);
+  });
+  await t.test('changes within one frame share one save', async () => {
+    const { host } = framedSetup();
+    await loadData();
+    state.ledger = [...state.ledger, row('b')];
+    const first = persist();
+    state.ledger = [...state.ledger, row('c')];
+    const second = persist();
+    assert.equal(frames.length, 1);
+    frames.shift()();
+    assert.equal(await first, true);
+    assert.equal(await second, true);
+    assert.deepEqual(host.names().filter((n) => n === 'save_data'), ['save_data']);
+    assert.equal(host.docs['data:default'], csvOf('a', 'b', 'c'));
+  });
+  await t.test('a profile change starts a waiting save for the profile whose rows it holds', async () => {
+    const { host } = framedSetup();
+    await loadProfilesMeta();
+    await loadData();
+    state.ledger = [...state.ledger, row('b')];
+    const saved = persist();
+    assert.equal(await switchToProfile('firma'), true);
+    assert.equal(await saved, true);
+    assert.deepEqual(host.calls.find((c) => c.name === 'save_data').args.profile, 'default');
+    assert.equal(host.docs['data:default'], csvOf('a', 'b'));
+    // The frame that comes later saves nothing more.
+    const saves = host.names().filter((n) => n === 'save_data').length;
+    frames.forEach((fn) => fn());
+    await settle();
+    assert.equal(host.names().filter((n) => n === 'save_data').length, saves);
+  });
+});
+
 test('backupNow', async (t) => {
   await t.test('empty ledger: nothing', async () => {
     const host = fakeHost();
@@ -522,12 +598,23 @@ test(`undo keeps ${UNDO_LIMIT} snapshots`, async () => {
 });
 
 test('undo restores amounts at full precision and other rows untouched', () => {
-  state.ledger = [row('a', 0.1 + 0.2)];
+  const a = row('a', 0.1 + 0.2);
+  const c = row('c');
+  state.ledger = [a, c];
   pushUndo();
-  state.ledger[0].castka = 5;
+  // A change replaces a row object; it never alters one in place.
+  state.ledger[0] = { ...a, castka: 5 };
   state.ledger.push(row('b'));
+  pushUndo();
+  state.ledger.splice(1, 1);
   undo();
-  assert.deepEqual(state.ledger, [row('a', 0.1 + 0.2)]);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'c', 'b']);
+  assert.equal(state.ledger[0].castka, 5);
+  undo();
+  assert.deepEqual(state.ledger, [row('a', 0.1 + 0.2), row('c')]);
+  // The snapshot shares the rows it holds instead of copying them.
+  assert.equal(state.ledger[0], a);
+  assert.equal(state.ledger[1], c);
 });
 
 test('undo never crosses profiles', async (t) => {

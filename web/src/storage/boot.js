@@ -1,18 +1,21 @@
-// Start-up: profiles, then configuration, then the ledger (which ends with the first render).
+// Start-up: profiles, then configuration, then the ledger (which ends with the first render). The
+// ledger is asked for together with the configuration, and read once the configuration is in place.
 
 import { detectBridge, env } from './env.js';
 import { onFileEvent, replayFileEvents } from './sync.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
-import { loadData, awaitLedger } from './ledger.js';
+import { loadData, awaitLedger, requestLedger } from './ledger.js';
 
 export async function boot() {
   awaitLedger();
   listenForFileEvents();
   detectBridge();
   await loadProfilesMeta();
-  await loadConfig();
-  await loadData();
+  const config = loadConfig();
+  const ledger = requestLedger();
+  await config;
+  await loadData(ledger);
   await replayFileEvents();
 }
 

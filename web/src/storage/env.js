@@ -5,6 +5,9 @@
 // runs under node. Every storage module that keeps running state registers a reset with
 // onEnvReset, so a new environment always starts the layer afresh.
 
+// The longest a save waits for the frame that shows its change.
+const AFTER_FRAME_LIMIT = 100;
+
 function defaultEnv() {
   const g = globalThis;
   return {
@@ -14,6 +17,22 @@ function defaultEnv() {
     },
     now: () => new Date(),
     setTimeout: (fn, ms) => g.setTimeout(fn, ms),
+    // Runs fn once the frame after the current task has been produced (at the latest after a
+    // short timer, since a hidden window produces no frames); at once where nothing draws frames.
+    afterFrame: (fn) => {
+      if (typeof g.requestAnimationFrame !== 'function') {
+        fn();
+        return;
+      }
+      let done = false;
+      const once = () => {
+        if (done) return;
+        done = true;
+        fn();
+      };
+      g.requestAnimationFrame(() => g.setTimeout(once, 0));
+      g.setTimeout(once, AFTER_FRAME_LIMIT);
+    },
     fetchText: async (url) => {
       const r = await g.fetch(url);
       if (!r.ok) throw new Error(`HTTP ${r.status}`);
@@ -45,8 +64,8 @@ export function onEnvReset(fn) {
   resets.push(fn);
 }
 
-// Replace parts of the environment: { host, localStorage, now, setTimeout, fetchText, download,
-// window, warn }; anything not given is the page's own.
+// Replace parts of the environment: { host, localStorage, now, setTimeout, afterFrame, fetchText,
+// download, window, warn }; anything not given is the page's own.
 export function setEnv(parts = {}) {
   const next = defaultEnv();
   for (const k of Object.keys(next)) {

@@ -26,39 +26,50 @@ let failing = false; // inside a run of failed ledger saves (the user was told o
 // none is (no undo step, no save, no undo).
 let awaitingLedger = false;
 let installed = 0; // counts the ledgers loadData has put in place
+let pending = null; // the save persist has scheduled after the next frame: { run, promise }
 
 onEnvReset(() => {
   failing = false;
   awaitingLedger = false;
   installed = 0;
+  pending = null;
 });
 
 // Start-up and profile changes call this before they load anything; loadData lifts it once the
-// rows are in place.
+// rows are in place. A save still waiting for its frame belongs to the ledger in place: it starts
+// now, taking that ledger's rows and profile with it.
 export function awaitLedger() {
+  flushPendingSave();
   awaitingLedger = true;
+}
+
+function flushPendingSave() {
+  if (pending) pending.run();
 }
 
 export const ledgerReady = () => !awaitingLedger;
 
-export async function loadData() {
+// Asks for the active profile's ledger text; resolves to { text, fromHost }, never rejects.
+// Start-up sends this before the configuration has arrived, so the two round trips overlap.
+export function requestLedger() {
+  const mirrorKey = lsKey(LS_CSV);
+  const asked = hasBridge()
+    ? invoke('load_data', profArg()).then((t) => ({ text: t ?? '', fromHost: true }))
+    : env.fetchText(`cashlark.csv?${env.now().getTime()}`).then((t) => ({ text: t, fromHost: false }));
+  return asked.catch((e) => {
+    warn('load_data', e);
+    return { text: getLocal(mirrorKey) ?? '', fromHost: false };
+  });
+}
+
+// Reads the ledger (asked for now, or by an earlier requestLedger of the same profile) and puts it
+// in place.
+export async function loadData(request = null) {
   const mirrorKey = lsKey(LS_CSV);
   const unsavedKey = lsKey(LS_UNSAVED);
-  let text = '';
-  let fromHost = false;
   forgetKeep('data');
   failing = false;
-  try {
-    if (hasBridge()) {
-      text = (await invoke('load_data', profArg())) ?? '';
-      fromHost = true;
-    } else {
-      text = await env.fetchText(`cashlark.csv?${env.now().getTime()}`);
-    }
-  } catch (e) {
-    warn('load_data', e);
-    text = getLocal(mirrorKey) ?? '';
-  }
+  const { text, fromHost } = await (request || requestLedger());
 
   if (fromHost) fileHolds(text);
   else forgetFile();
@@ -188,10 +199,30 @@ async function writeLedger() {
   return true;
 }
 
-// The end of every ledger change: save (the mirror is written synchronously), then render.
+// The end of every ledger change: render, then save. The frame that shows the change comes first;
+// the mirror and the file are written right after it, so the serialisation and the host's write
+// never delay what the user sees. The unsaved mark is set before the render, so a page that ends
+// in between is read back from its mirror, never from a file the change did not reach. Changes
+// within one frame share one save of the latest rows. Resolves like saveData.
 export function persist() {
   if (awaitingLedger) return Promise.resolve(false);
-  const saved = saveData();
+  touch();
+  setLocal(lsKey(LS_UNSAVED), '1');
+  let saved = pending && pending.promise;
+  if (!saved) {
+    let start;
+    saved = new Promise((resolve) => { start = resolve; });
+    const job = {
+      promise: saved,
+      run() {
+        if (pending !== job) return;
+        pending = null;
+        start(saveData());
+      },
+    };
+    pending = job;
+    env.afterFrame(job.run);
+  }
   ui.renderAll();
   return saved;
 }

@@ -1,4 +1,8 @@
 // The undo stack: snapshots of the ledger taken before each change, at most UNDO_LIMIT deep.
+//
+// A change never alters a row object in place: it puts a new object (or none) at the row's place in
+// the ledger array. A snapshot is therefore a copy of the array alone, sharing every row with the
+// ledger and with the other snapshots, instead of 50 serialised copies of every row.
 
 import { state } from '../state.js';
 import { L } from '../i18n.js';
@@ -16,7 +20,7 @@ onEnvReset(() => { undoStack = []; });
 // yet, and the caller then changes nothing.
 export function pushUndo() {
   if (!ledgerReady()) return false;
-  undoStack.push(JSON.stringify(state.ledger));
+  undoStack.push(state.ledger.slice());
   if (undoStack.length > UNDO_LIMIT) undoStack.shift();
   return true;
 }
@@ -27,7 +31,7 @@ export function undo() {
     ui.flash(L('Není co vrátit.', 'Nothing to undo.'));
     return false;
   }
-  state.ledger = JSON.parse(undoStack.pop());
+  state.ledger = undoStack.pop();
   persist();
   ui.flash(L('Vráceno.', 'Undone.'));
   return true;

@@ -5,8 +5,19 @@
 
 const encoder = new TextEncoder();
 
+// A save hashes its text when it is sent and again when it is confirmed: the last answer is kept.
+let last = { text: null, hash: '' };
+
 export function contentHash(text) {
-  const bytes = encoder.encode(String(text ?? ''));
+  const s = String(text ?? '');
+  if (s === last.text) return last.hash;
+  const hash = fnv1a64(s);
+  last = { text: s, hash };
+  return hash;
+}
+
+function fnv1a64(s) {
+  const bytes = encoder.encode(s);
   // The 64-bit state in four 16-bit limbs (h0 lowest): the prime 2^40 + 0x1b3 multiplies as a
   // small product plus a shift, and every intermediate stays far below 2^53.
   let h0 = 0x2325, h1 = 0x8422, h2 = 0x9ce4, h3 = 0xcbf2;
