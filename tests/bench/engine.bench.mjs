@@ -135,15 +135,16 @@ function tree(pid) {
   return out;
 }
 
-function pssKiB(pids) {
-  let sum = 0;
+// PSS of each process, by its name: [[name, KiB], ...].
+function pssByProcess(pids) {
+  const out = [];
   for (const p of pids) {
     try {
       const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'));
-      if (m) sum += Number(m[1]);
+      if (m) out.push([readFileSync(`/proc/${p}/comm`, 'utf8').trim(), Number(m[1])]);
     } catch { /* gone or not ours */ }
   }
-  return sum;
+  return out;
 }
 
 const alive = (pid) => {
@@ -240,10 +241,14 @@ async function startOnce(x, prog) {
     if (last !== null && first !== null && t - Math.max(last, first) >= QUIET_MS) break;
     if (t > START_LIMIT_MS) break;
   }
-  const pss = pssKiB(tree(child.pid));
+  const parts = pssByProcess(tree(child.pid));
+  const pss = parts.reduce((sum, [, kib]) => sum + kib, 0);
   signal.release();
   await endTree(child);
-  if (verbose) console.log(`  ${prog.name}: first script ${ms(first)}, screen changes at ${changes.join(' ')} ms, pss ${mib(pss)}`);
+  if (verbose) {
+    console.log(`  ${prog.name}: first script ${ms(first)}, screen changes at ${changes.join(' ')} ms, ` +
+      `pss ${mib(pss)} (${parts.map(([name, kib]) => `${name} ${mib(kib)}`).join(', ')})`);
+  }
   if (first === null || last === null) throw new Error(`${prog.name}: no ${first === null ? 'first script' : 'screen change'} within ${START_LIMIT_MS} ms`);
   return { first, complete: last, pss };
 }
