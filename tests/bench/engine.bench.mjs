@@ -5,7 +5,9 @@
 // Xvfb, after one unmeasured start of each. Per start:
 //   first script       spawn → the page's first script reaches the host: the host opening the
 //                      profile list (Cashlark) or the floor's marker file, both made named pipes
-//                      here, so the open itself is the signal and nothing is traced;
+//                      here, so the open itself is the signal and nothing is traced (Cashlark's
+//                      host then refuses the pipe as no regular file, and the page goes on with
+//                      the main profile, whose documents these are anyway);
 //   visually complete  spawn → the last change of the screen (Xvfb keeps its framebuffer in a file,
 //                      read every POLL_MS until the screen has been still for QUIET_MS, counted
 //                      from the first script at the earliest);
