@@ -21,7 +21,8 @@
 //   --quick   3 starts of each and 3 repetitions (default 7), the interactions on one ledger only
 //   --rows N  the ledger size (default 20000; without --quick the interactions also run on 100000)
 //   --verbose every start's figures and screen changes
-// Needs build/cashlark and build/cashlark-floor (make build).
+// Needs build/cashlark and build/cashlark-floor (make build); CASHLARK_BINARY=<path> measures another
+// build of the program instead (the e2e harness, which the interactions run on, honours it too).
 import { spawn, execFileSync } from 'node:child_process';
 import { closeSync, fstatSync, openSync, readSync, readdirSync, readFileSync, statSync, unlinkSync, constants } from 'node:fs';
 import { mkdtemp, open, rm, stat } from 'node:fs/promises';
@@ -35,7 +36,8 @@ import { todayISO } from '../../web/src/dates.js';
 import { INTERACTIONS } from './interactions.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const CASHLARK = path.join(root, 'build', 'cashlark');
+// Another build of the program can be compared with the same floor: CASHLARK_BINARY=<path>.
+const CASHLARK = process.env.CASHLARK_BINARY || path.join(root, 'build', 'cashlark');
 const FLOOR = path.join(root, 'build', 'cashlark-floor');
 const POLL_MS = 20;
 const QUIET_MS = 3000;
