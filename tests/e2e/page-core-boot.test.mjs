@@ -62,7 +62,8 @@ const keptConfig = (p) => `Nečitelné nastavení je uloženo jako ${p}.`;
 const RESTORED_EMPTY = 'Obnoveno z lokální zálohy (soubor byl prázdný).';
 const RESTORED_UNSAVED = 'Obnoveno z lokální zálohy (poslední změny nebyly uloženy do souboru).';
 
-const STAMP = String.raw`\d{8}-\d{6}`;
+// Kept copies are named by their content, so the same file is kept once.
+const STAMP = String.raw`[0-9a-f]{16}`;
 const KEPT_MAIN = new RegExp(`^cashlark-kept-${STAMP}\\.csv\\.txt$`);
 const KEPT_FIRMA = new RegExp(`^cashlark-firma-kept-${STAMP}\\.csv\\.txt$`);
 const KEPT_CONFIG = new RegExp(`^cashlark-config-kept-${STAMP}\\.json\\.txt$`);

@@ -118,8 +118,13 @@ function markerNum(text) {
 
 // CSV text → rows in file order. The returned array also carries `skipped` (data lines dropped for
 // an unreadable date) and `header` (the header's field names), which callers report and test.
+// A lone CR ends a line as well as LF and CR LF do (old spreadsheet exports). A NUL character
+// (a hand-edited file) is read as U+FFFD, which is what the screen would show for it anyway, so
+// the name in the data and on the screen are the same.
 export function parseCSV(text) {
-  const lines = String(text ?? '').replace(/\r/g, '').split('\n').filter((l) => l.trim() !== '');
+  let src = String(text ?? '');
+  if (src.includes('\0')) src = src.replace(/\0/g, '\uFFFD');
+  const lines = src.split(/\r\n?|\n/).filter((l) => l.trim() !== '');
   const rows = [];
   rows.skipped = 0;
   rows.header = [];

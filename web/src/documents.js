@@ -30,13 +30,20 @@ export function parseObject(text) {
 
 const nonEmptyText = (v) => typeof v === 'string' && v !== '';
 
+// The stored accounts that are objects (a hand-edited null, number, text or list among them would
+// break every view that reads a name); none left gives copies of the defaults.
+function accountObjects(list) {
+  const kept = Array.isArray(list) ? list.filter((a) => a && typeof a === 'object' && !Array.isArray(a)) : [];
+  return kept.length ? kept : defaultAccounts();
+}
+
 // Any stored value → a configuration with exactly accounts, categories, currency and lang.
 // Unknown members (lastSaved included) are dropped.
 export function normaliseConfig(doc) {
   const d = doc && typeof doc === 'object' ? doc : {};
   const cats = d.categories && typeof d.categories === 'object' ? d.categories : {};
   return {
-    accounts: Array.isArray(d.accounts) && d.accounts.length ? d.accounts : defaultAccounts(),
+    accounts: accountObjects(d.accounts),
     categories: {
       expense: Array.isArray(cats.expense) ? cats.expense : [],
       income: Array.isArray(cats.income) ? cats.income : [],

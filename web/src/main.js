@@ -1,9 +1,9 @@
 // Entry of the page script: runs once at the end of the document's body.
 
 import { applyLang } from './i18n.js';
-import { closeModal, enhanceSelects, flash, installKeyboard, modal, wireWindow } from './shell.js';
+import { closeModal, enhanceSelects, flash, installKeyboard, installTypedTextRepair, modal, wireWindow } from './shell.js';
 import { state } from './state.js';
-import { renderAll } from './render.js';
+import { renderAll, emptyHero } from './render.js';
 import { openDay } from './views/editor.js';
 import { boot, setUi, undo } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
@@ -27,7 +27,14 @@ for (const [id, action] of Object.entries(TITLE_ACTIONS)) {
 }
 
 installKeyboard(undo);
+installTypedTextRepair();
 wireWindow();
+
+// When start-up fails before anything was drawn, the main area shows the welcome panel.
+function renderWelcome() {
+  const main = document.getElementById('main');
+  if (main && !main.children.length) main.innerHTML = emptyHero();
+}
 
 // For the end-to-end tests only: under WebDriver automation (navigator.webdriver is true there and
 // false in ordinary use) expose the dialog, option-list and flash functions, so the dialog rules
@@ -48,5 +55,5 @@ if (navigator.webdriver === true) {
 }
 
 // The storage layer reaches the shell only through these hooks.
-setUi({ renderAll, flash, applyLang });
+setUi({ renderAll, flash, applyLang, renderWelcome });
 boot();

@@ -237,6 +237,17 @@ function closeSelPopWithin(root) {
 
 // ───────────── Keyboard ─────────────
 
+// Pasted text can hold a lone UTF-16 surrogate, which no file can store: every typed or pasted
+// value is made well-formed (U+FFFD in its place) as it arrives, before any dialog reads it.
+export function installTypedTextRepair(doc = document) {
+  doc.addEventListener('input', (e) => {
+    const field = e.target;
+    if (typeof field?.value === 'string' && !field.value.isWellFormed()) {
+      field.value = field.value.toWellFormed();
+    }
+  }, true);
+}
+
 // The document's one key handler: Escape closes the option list first, the dialog second;
 // Ctrl+Z / Cmd+Z undoes everywhere, in text fields and under an open dialog too.
 export function installKeyboard(onUndo) {

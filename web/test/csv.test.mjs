@@ -134,10 +134,13 @@ test('parseCSV: texts without data', async (t) => {
   }
 });
 
-test('parseCSV: CR LF reads like LF, blank lines are dropped uncounted', () => {
+test('parseCSV: CR LF and a lone CR read like LF, blank lines are dropped uncounted', () => {
   const lf = `${HEADER}\n2026-01-05,pohyb,mBank,Jídlo,nákup,-1250.00,0,0,,\n\n2026-01-06,kotva,mBank,,stav účtu,5000.00,0,0,,\n`;
   const crlf = lf.replace(/\n/g, '\r\n');
   assert.deepEqual(parseCSV(crlf), parseCSV(lf));
+  // Old spreadsheet exports end lines with a lone CR; mixed line ends read alike too.
+  assert.deepEqual(parseCSV(lf.replace(/\n/g, '\r')), parseCSV(lf));
+  assert.deepEqual(parseCSV(lf.replace('\n', '\r').replace('\n\n', '\r\n\r')), parseCSV(lf));
   const rows = parseCSV(crlf);
   assert.equal(rows.length, 2);
   assert.equal(rows.skipped, 0);
@@ -185,6 +188,11 @@ test('parseCSV: fields kept exactly, markers read as whole numbers', () => {
   assert.equal(a.link, 'L1');
   assert.equal(b.interni, 0);     // not finite
   assert.equal(b.plan, 2.5);
+});
+
+test('parseCSV: a NUL in a field reads as U+FFFD, as the screen shows it', () => {
+  const [a] = parseCSV(`${HEADER}\n2026-01-05,pohyb,a\0b,k\0,\0\0,1,0,0,x\0,\0\n`);
+  assert.deepEqual([a.ucet, a.kategorie, a.popis, a.protiucet, a.link], ['a\uFFFDb', 'k\uFFFD', '\uFFFD\uFFFD', 'x\uFFFD', '\uFFFD']);
 });
 
 test('parseCSV: a header without castka reads amounts as 0', () => {

@@ -24,6 +24,8 @@ test('readConfig falls back member by member', async (t) => {
     ['not JSON', '{accounts: oops', {}],
     ['JSON null', 'null', {}],
     ['empty accounts', '{"accounts": []}', {}],
+    ['accounts that are not objects dropped', '{"accounts": [null, 5, "x", [], {"name":"A","type":"asset","note":"kept"}, true]}', { accounts: full.accounts }],
+    ['no account an object', '{"accounts": [null, "Běžný"]}', {}],
     ['no categories', '{"currency":"USD"}', { currency: 'USD' }],
     ['one category list', '{"categories":{"income":["Plat"]}}', { categories: { expense: [], income: ['Plat'] } }],
     ['categories not lists', '{"categories":{"expense":"x","income":null}}', {}],

@@ -23,9 +23,13 @@ test('fmt: whole units, grouping by language, symbol by currency, U+2212 minus',
     ['en', 'EUR', -1200, `${MINUS}1,200 €`],
     ['en', 'USD', 1200, '$ 1,200'],
     ['cs', 'CZK', 999, '999 Kč'],
-    // the sign follows the unrounded amount
+    // the sign follows the amount in cents: noise of sums is a zero
     ['cs', 'CZK', -0.4, `${MINUS}0 Kč`],
     ['cs', 'CZK', 0.4, '0 Kč'],
+    ['cs', 'CZK', 8.04 - 1.04 - 7, '0 Kč'],
+    ['cs', 'CZK', -8.9e-16, '0 Kč'],
+    ['en', 'USD', -0.004, '$ 0'],
+    ['cs', 'CZK', -0.01, `${MINUS}0 Kč`],
     // halves go towards +infinity
     ['cs', 'CZK', 2.5, '3 Kč'],
     ['cs', 'CZK', -2.5, `${MINUS}2 Kč`],
@@ -49,7 +53,8 @@ test('fmt never uses the hyphen-minus', () => {
 });
 
 test('cls: below zero is neg, zero and above pos', () => {
-  const cases = [[-0.01, 'neg'], [-1e9, 'neg'], [0, 'pos'], [-0, 'pos'], [0.4, 'pos'], [5, 'pos']];
+  const cases = [[-0.01, 'neg'], [-1e9, 'neg'], [0, 'pos'], [-0, 'pos'], [0.4, 'pos'], [5, 'pos'],
+    [8.04 - 1.04 - 7, 'pos'], [-8.9e-16, 'pos'], [-0.004, 'pos'], [-0.005, 'pos'], [-0.006, 'neg']];
   for (const [n, want] of cases) assert.equal(cls(n), want, String(n));
 });
 

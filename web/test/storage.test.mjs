@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { state } from '../src/state.js';
 import { serializeCSV, parseCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
+import { contentHash } from '../src/sync/hash.js';
 import {
   setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
   saveData, backupNow, persist, pushUndo, undo, setActiveProfile, switchToProfile, UNDO_LIMIT,
@@ -194,11 +195,11 @@ test('unreadable lines: the loaded text is kept as a copy before any save, and t
   await loadData();
   assert.deepEqual(state.ledger.map((r) => r.popis), ['ok']);
   const keep = host.calls.find((c) => c.name === 'backup_data');
-  assert.match(keep.args.name, /^cashlark-kept-20260105-093007\.csv\.txt$/);
+  assert.equal(keep.args.name, `cashlark-kept-${contentHash(text)}.csv.txt`);
   assert.equal(keep.args.content, text);
   await runTimers();
   assert.deepEqual(flashes, [
-    `Přeskočeno 2 řádků s nečitelným datem. Původní soubor je uložen jako ${BACKUP_DIR}cashlark-kept-20260105-093007.csv.txt.`,
+    `Přeskočeno 2 řádků s nečitelným datem. Původní soubor je uložen jako ${BACKUP_DIR}${keep.args.name}.`,
   ]);
   pushUndo();
   state.ledger.push(row('new'));
@@ -218,7 +219,7 @@ test('a semicolon file with a mirror: mirror rows, copy kept, one flash with bot
   await loadData();
   assert.deepEqual(state.ledger.map((r) => r.popis), ['m']);
   const keep = host.calls.find((c) => c.name === 'backup_data');
-  assert.match(keep.args.name, /^cashlark-firma-kept-\d{8}-\d{6}\.csv\.txt$/);
+  assert.equal(keep.args.name, `cashlark-firma-kept-${contentHash(text)}.csv.txt`);
   await runTimers();
   assert.deepEqual(flashes, [
     `Restored from local backup (the file was empty). The original file was kept as ${BACKUP_DIR}${keep.args.name}.`,
@@ -256,9 +257,10 @@ test('when the copy cannot be written, the file is not overwritten until it can'
   state.ledger.push(row('b'));
   assert.equal(await saveData(), true);
   assert.equal(host.docs['data:default'], csvOf('a', 'b'));
-  assert.equal(host.docs[`backup:cashlark-kept-20260105-093007.csv.txt`], text);
+  const kept = `cashlark-kept-${contentHash(text)}.csv.txt`;
+  assert.equal(host.docs[`backup:${kept}`], text);
   await settle();
-  assert.ok(flashes.includes(`The original file was kept as ${BACKUP_DIR}cashlark-kept-20260105-093007.csv.txt.`));
+  assert.ok(flashes.includes(`The original file was kept as ${BACKUP_DIR}${kept}.`));
 });
 
 test('a configuration that is not JSON is kept as a copy before it is overwritten', async () => {
@@ -267,7 +269,7 @@ test('a configuration that is not JSON is kept as a copy before it is overwritte
   await loadConfig();
   assert.equal(state.config.lang, 'cs'); // defaults
   const keep = host.calls.find((c) => c.name === 'backup_data');
-  assert.match(keep.args.name, /^cashlark-config-kept-\d{8}-\d{6}\.json\.txt$/);
+  assert.equal(keep.args.name, `cashlark-config-kept-${contentHash('{ "lang": "en", oops')}.json.txt`);
   assert.equal(keep.args.content, '{ "lang": "en", oops');
   await loadData();
   await runTimers();
@@ -413,7 +415,7 @@ test('after a failed save the mirror wins at the next load until a save succeeds
   await loadData();
   assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
   await runTimers();
-  const kept = 'cashlark-kept-20260105-093007.csv.txt';
+  const kept = `cashlark-kept-${contentHash(csvOf('a'))}.csv.txt`;
   assert.deepEqual(flashes, ['Restored from local backup (the last changes had not been saved to the file).'
     + ` The original file was kept as ${BACKUP_DIR}${kept}.`]);
   assert.equal(host.docs['data:default'], csvOf('a')); // written only by the next save
@@ -678,4 +680,98 @@ test('loads and saves advance the revision', async () => {
     assert.ok(state.rev > before, String(step));
   }
   assert.equal(parseCSV(serializeCSV(state.ledger)).length, 1);
+});
+
+test('a stored ledger that gives no rows, or lacks a needed column, is kept before it is replaced', async (t) => {
+  const cases = [
+    // [name, file text, kept, flash after the load (English)]
+    ['one line of data without a header', '2026-01-05,pohyb,mBank,,a,1,0,0,,', true, null],
+    ['an amount column under another name', 'datum,typ,ucet,Částka\n2026-01-05,pohyb,mBank,12\n', true,
+      "The file's header lacks the columns castka."],
+    ['no typ and no castka', 'datum,ucet\n2026-01-05,mBank\n', true, "The file's header lacks the columns typ, castka."],
+    ['the program\'s own empty ledger', `${HEADER}\n\n`, false, null],
+    ['a header alone, even a foreign one', 'Datum;Částka\n', false, null],
+    ['blank lines only', '\n \r\n', false, null],
+  ];
+  for (const [name, text, kept, message] of cases) {
+    await t.test(name, async () => {
+      const host = fakeHost({ 'data:default': text });
+      setup({ host });
+      state.lang = 'en';
+      await loadData();
+      await runTimers();
+      const keep = host.calls.find((c) => c.name === 'backup_data');
+      assert.equal(!!keep, kept);
+      if (!kept) return assert.deepEqual(flashes, []);
+      assert.equal(keep.args.name, `cashlark-kept-${contentHash(text)}.csv.txt`);
+      assert.equal(keep.args.content, text);
+      const note = `The original file was kept as ${BACKUP_DIR}${keep.args.name}.`;
+      assert.deepEqual(flashes, [message ? `${message} ${note}` : note]);
+    });
+  }
+});
+
+test('an unedited bad file met at every start is kept under one name, made from its content', async () => {
+  const text = 'datum,typ,ucet,Částka\n2026-01-05,pohyb,mBank,12\n';
+  const names = [];
+  for (const minute of [0, 1, 2]) {
+    const host = fakeHost({ 'data:default': text });
+    setup({ host });
+    clock = new Date(2026, 0, 5, 9, minute, 7);
+    await loadData();
+    names.push(host.calls.find((c) => c.name === 'backup_data').args.name);
+  }
+  assert.equal(new Set(names).size, 1);
+  const other = fakeHost({ 'data:default': text + '2026-01-06,pohyb,mBank,13\n' });
+  setup({ host: other });
+  await loadData();
+  assert.notEqual(other.calls.find((c) => c.name === 'backup_data').args.name, names[0]);
+});
+
+test('the unsaved mark is set while a save is outstanding and cleared when it is confirmed', async () => {
+  const host = fakeHost({ 'data:default': csvOf('a') });
+  const ls = fakeStorage();
+  setup({ host, ls });
+  await loadData();
+  const release = host.hold('save_data');
+  pushUndo();
+  state.ledger.push(row('b'));
+  const saved = persist();
+  await settle();
+  assert.equal(ls.getItem('cashlark_unsaved'), '1'); // a window closed now prefers the mirror
+  release();
+  assert.equal(await saved, true);
+  assert.equal(ls.getItem('cashlark_unsaved'), null);
+  assert.equal(host.docs['data:default'], csvOf('a', 'b'));
+});
+
+test('an exception during start-up leaves a drawn window, a flash naming it, and no save', async (t) => {
+  await t.test('before the ledger is read: no change is saved over the file', async () => {
+    const host = fakeHost({ 'data:default': csvOf('a') });
+    setup({ host });
+    let welcome = 0;
+    setUi({
+      applyLang: () => { throw new Error('broken language table'); },
+      renderAll: () => { throw new Error('no sidebar'); },
+      renderWelcome: () => welcome++,
+    });
+    await boot(); // resolves: the exception is caught
+    assert.equal(welcome, 1);
+    assert.deepEqual(flashes, ['Chyba při spuštění: broken language table']);
+    state.ledger.push(row('x'));
+    assert.equal(await persist(), false);
+    await settle();
+    assert.ok(!host.names().includes('save_data'));
+    assert.equal(host.docs['data:default'], csvOf('a'));
+  });
+  await t.test('in the first render after the ledger was read: the next render stands', async () => {
+    const host = fakeHost({ 'data:default': csvOf('a') });
+    setup({ host });
+    let calls = 0;
+    setUi({ renderAll: () => { if (++calls === 1) throw new TypeError('x is null'); } });
+    await boot();
+    assert.equal(calls, 2);
+    assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
+    assert.ok(flashes.includes('Chyba při spuštění: x is null'));
+  });
 });

@@ -6,6 +6,7 @@ import { serializeCSV } from '../csv.js';
 import { todayISO, stamp } from '../dates.js';
 import { MAIN_PROFILE, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
+import { contentHash } from '../sync/hash.js';
 import { env, ui, hasBridge, invoke, warn, getLocal, setLocal, onEnvReset } from './env.js';
 import { LS_LAST_BACKUP } from './keys.js';
 
@@ -26,10 +27,12 @@ export function profilePrefix() {
   return state.activeProfile === MAIN_PROFILE ? '' : `${state.activeProfile}-`;
 }
 
-function keptName(kind) {
+// Named by the content, so an unedited bad file met at every start is kept once: the host answers
+// a name it already holds with the same text without writing it again.
+function keptName(kind, text) {
   const p = profilePrefix();
-  const t = stamp(env.now());
-  return kind === 'data' ? `cashlark-${p}kept-${t}.csv.txt` : `cashlark-config-${p}kept-${t}.json.txt`;
+  const h = contentHash(text);
+  return kind === 'data' ? `cashlark-${p}kept-${h}.csv.txt` : `cashlark-config-${p}kept-${h}.json.txt`;
 }
 
 // A document of this kind was (re)loaded: no copy of the previous one is owed any more.
@@ -41,7 +44,7 @@ export const hasKeep = (kind) => keeps[kind] !== null;
 
 // The name ends in ".txt", so the backup retention (which counts "cashlark-*.csv") never deletes it.
 export function startKeep(kind, text) {
-  const k = { text, name: keptName(kind), path: null, promise: null };
+  const k = { text, name: keptName(kind, text), path: null, promise: null };
   k.promise = attemptKeep(kind, k);
   keeps[kind] = k;
   return k;

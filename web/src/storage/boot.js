@@ -1,7 +1,8 @@
 // Start-up: profiles, then configuration, then the ledger (which ends with the first render). The
 // ledger is asked for together with the configuration, and read once the configuration is in place.
 
-import { detectBridge, env } from './env.js';
+import { detectBridge, env, ui, warn, errText } from './env.js';
+import { L } from '../i18n.js';
 import { onFileEvent, replayFileEvents } from './sync.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
@@ -10,13 +11,31 @@ import { loadData, awaitLedger, requestLedger } from './ledger.js';
 export async function boot() {
   awaitLedger();
   listenForFileEvents();
-  detectBridge();
-  await loadProfilesMeta();
-  const config = loadConfig();
-  const ledger = requestLedger();
-  await config;
-  await loadData(ledger);
-  await replayFileEvents();
+  try {
+    detectBridge();
+    await loadProfilesMeta();
+    const config = loadConfig();
+    const ledger = requestLedger();
+    await config;
+    await loadData(ledger);
+    await replayFileEvents();
+  } catch (e) {
+    startFailed(e);
+  }
+}
+
+// An exception during start-up must not leave a blank window: the last good render stays (or the
+// welcome panel where nothing was drawn yet) and a flash names the error. A ledger that was not
+// read stays guarded, so no save can replace the file with the empty one in memory.
+function startFailed(e) {
+  warn('start-up', e);
+  try {
+    ui.renderAll();
+  } catch (again) {
+    warn('start-up render', again);
+    try { ui.renderWelcome(); } catch { /* nothing more to draw */ }
+  }
+  ui.flash(L(`Chyba při spuštění: ${errText(e)}`, `Start-up failed: ${errText(e)}`));
 }
 
 // The host reports changes in the data folder as a window event; start-up listens from the start

@@ -54,7 +54,7 @@ function defaultEnv() {
 }
 
 export let env = defaultEnv();
-export let ui = { renderAll() {}, flash() {}, applyLang() {} };
+export let ui = { renderAll() {}, flash() {}, applyLang() {}, renderWelcome() {} };
 
 let bridge; // the bridge object when it offers core.invoke, else null; undefined = not checked
 const resets = [];

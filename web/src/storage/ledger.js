@@ -3,7 +3,7 @@
 // ends in persist.
 
 import { state, touch } from '../state.js';
-import { parseCSV, serializeCSV } from '../csv.js';
+import { parseCSV, serializeCSV, splitCSV, normDate } from '../csv.js';
 import { profArg, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
 import {
@@ -76,8 +76,9 @@ export async function loadData(request = null) {
 
   let rows = parseCSV(text);
   const msgs = [];
-  // Lines this load could not read would vanish at the next save: keep the text first.
-  let keep = fromHost && rows.skipped > 0 ? startKeep('data', text) : null;
+  // What this load could not read would vanish at the next save: keep the text first.
+  const { missing, noRows } = unread(rows, text);
+  let keep = fromHost && (rows.skipped > 0 || missing.length || noRows) ? startKeep('data', text) : null;
 
   const mirror = getLocal(mirrorKey);
   if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
@@ -103,6 +104,11 @@ export async function loadData(request = null) {
     msgs.push(L(`Přeskočeno ${rows.skipped} řádků s nečitelným datem.`,
       `Skipped ${rows.skipped} rows with an unreadable date.`));
   }
+  // Without a date column every line is skipped, which the flash above reports already.
+  if (fromHost && missing.length && !missing.includes('datum')) {
+    const names = missing.join(', ');
+    msgs.push(L(`V záhlaví souboru chybí sloupce ${names}.`, `The file's header lacks the columns ${names}.`));
+  }
 
   state.ledger = Array.from(rows);
   installed++;
@@ -123,6 +129,20 @@ export async function loadData(request = null) {
     }, FLASH_DELAY);
   }
   return state.ledger;
+}
+
+// What a load could not read in a text that holds data (more than a header alone): the columns
+// without which every row reads wrong (no date: no row; no amount: every amount 0, and the next
+// save writes 0.00 over all of them), and whether it gave no row at all, whatever the cause.
+const NEEDED = ['datum', 'typ', 'castka'];
+function unread(rows, text) {
+  const filled = text.split(/\r\n?|\n/).filter((l) => l.trim() !== '');
+  const headerAlone = filled.length === 1 && !splitCSV(filled[0]).some((f) => normDate(f) !== null);
+  if (!filled.length || headerAlone) return { missing: [], noRows: false };
+  return {
+    missing: filled.length > 1 ? NEEDED.filter((c) => !rows.header.includes(c)) : [],
+    noRows: rows.length === 0,
+  };
 }
 
 // The mirror now holds changes the file does not: mark it, so the next load prefers it. A save of
@@ -174,6 +194,9 @@ async function writeLedger() {
   // The host writes only over the text this page last saw in the file.
   const expect = expectationFor(text);
   if (expect !== null) args.expect = expect;
+  // Until the host confirms, the file may not hold this text: a window closed meanwhile must find
+  // the mirror preferred at the next start.
+  setLocal(unsavedKey, '1');
   try {
     await invoke('save_data', args);
   } catch (e) {
