@@ -186,6 +186,9 @@ async function writeLedger() {
     downloadFallback(text);
     return false;
   }
+  // Until the host confirms, the file may not hold this text: a window closed meanwhile must find
+  // the mirror preferred at the next start.
+  setLocal(unsavedKey, '1');
   const args = { content: text, ...profArg() };
   if (hasKeep('data')) {
     const refused = await ensureKept('data');
@@ -194,9 +197,6 @@ async function writeLedger() {
   // The host writes only over the text this page last saw in the file.
   const expect = expectationFor(text);
   if (expect !== null) args.expect = expect;
-  // Until the host confirms, the file may not hold this text: a window closed meanwhile must find
-  // the mirror preferred at the next start.
-  setLocal(unsavedKey, '1');
   try {
     await invoke('save_data', args);
   } catch (e) {
