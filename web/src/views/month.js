@@ -1,7 +1,7 @@
 // The Month tab: the month strip in the top bar, the calendar with the expense panel beside it,
 // and the list of the month's items in which every row is an open editor. Typing in the list's
-// search or switching its sign filter rebuilds the list alone; a saved row redraws only the
-// sidebar (series.js), so the row keeps its focus.
+// search or switching its sign filter touches the list alone (it shows and hides rows); a saved
+// row redraws only the sidebar (series.js), so the row keeps its focus.
 
 import { state } from '../state.js';
 import { L, MONTHS, DOW } from '../i18n.js';
