@@ -44,6 +44,9 @@
 //   yearTotals(ctx, viewYear, yearLiab)   month-end totals, assets and flow of the year table
 //   NO_CATEGORY, noCategoryKey(lang)      the key of uncategorised rows
 //
+// Beside this API: month.js (the Month tab's items, calendar blanks and expense panel, same
+// context) and series.js (linked series and list-row edits, pure functions over the ledger rows).
+//
 // Results are those of the literal whole-ledger algorithms (web/test/model-reference.mjs), to the
 // last bit whenever amounts are whole numbers; with fractional amounts a long sum may differ in the
 // last binary digits, because the index adds a slice of amounts exactly instead of one by one.
