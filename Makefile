@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 INSTALLED := $(BUILD)/installed-files.txt
 RELEASE_BUILD := $(BUILD)/release
 
-.PHONY: all setup build run demo test test-host test-page test-e2e bench install uninstall package clean
+.PHONY: all setup build run demo test test-host test-page test-e2e bench soak install uninstall package clean
 
 all: build
 
@@ -61,6 +61,10 @@ package: setup
 bench: build
 	node web/bench/model.bench.mjs
 	node tests/bench/engine.bench.mjs $(BENCH_ARGS)
+
+# Long runs kept out of the CI test: two windows on one data folder taking 200 turns at editing.
+soak: build
+	$(XVFB) node tests/soak/two-instances.mjs
 
 clean:
 	rm -rf $(BUILD)
