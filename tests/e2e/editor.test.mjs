@@ -242,6 +242,16 @@ test('the Categories tab: sums, rename and merge, add, delete, all written to th
   assert.deepEqual(after.manage[1], ['Bydlení', 'Cestování (unused)', 'chata']);
   assert.ok(after.tables[1].some((r) => r[0] === '(bez kategorie)'));
 
+  // Markup in a category name is text in the tables and the management rows alike.
+  await renameCategory('expense', 'chata', '<i>chata</i>');
+  await waitLedger((l) => l.some((x) => x.endsWith(',<i>chata</i>,Chata,-200.00,0,0,,')), 'the markup name in the file');
+  const marked = await catState();
+  if (isoOffset(-5).slice(0, 4) === today.slice(0, 4)) { // the row lies in the viewed year
+    assert.ok(marked.tables[1].some((r) => r[0] === '<i>chata</i>'), 'the name as text in the expense table');
+  }
+  assert.ok(marked.manage[1].includes('<i>chata</i>'));
+  assert.equal(marked.elements, 0);
+
   // The month period sums only the viewed month.
   await app.click('#catPeriodSel button[data-p="month"]');
   const m = await catState();
