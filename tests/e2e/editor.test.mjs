@@ -128,7 +128,7 @@ test('the day dialog: an edit keeps the row\'s markers, ✕ deletes one item, a 
   // A new item on an empty future day, saved by Enter in the description; markup stays text.
   await openDayDialog(later);
   assert.equal((await dayState()).empty, 'žádné položky');
-  await app.click('#addHere');
+  await app.keys(KEY.ENTER); // adds on this day
   await waitEditor();
   assert.equal((await editorState()).datum, later);
   await setField('f_kat', '<i>kat</i>');

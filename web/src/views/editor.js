@@ -230,7 +230,8 @@ export function openDay(dateISO) {
     return false;
   };
 
-  document.getElementById('addHere').onclick = () => openAdd(dateISO);
+  const addHere = document.getElementById('addHere');
+  addHere.onclick = () => openAdd(dateISO);
   for (const el of document.querySelectorAll('#modalRoot .di')) {
     const i = Number(el.dataset.edit);
     el.onclick = () => { if (stillThere(i)) openAdd(dateISO, i); };
@@ -245,4 +246,6 @@ export function openDay(dateISO) {
       openDay(dateISO);
     };
   }
+  // Enter adds an item on this day: the key reaches the dialog only with the focus inside it.
+  addHere.focus();
 }
