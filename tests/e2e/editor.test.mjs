@@ -171,14 +171,21 @@ test('a dialog whose row was replaced meanwhile (undo) writes nothing', async ()
   await sleep(300);
   assert.deepEqual(await ledgerLines(), before, 'the editor saved nothing');
 
-  await addBeer();
+  // Undoing the deletion of an earlier row moves every later row one place on: the position the
+  // day dialog holds for Káva now holds another row.
+  const rent = `${isoOffset(-10)},pohyb,Běžný,Bydlení,Nájem,-1500.00,0,0,,`;
+  await openDayDialog(isoOffset(-10));
+  await clickItem('Nájem', '.x');
+  await waitLedger((l) => !l.includes(rent), 'the earlier row deleted');
   await openDayDialog(today);
   await app.keys('z', [KEY.CONTROL]);
-  await waitLedger((l) => !l.some((x) => x.includes(',Pivo,')), 'the undo saved');
+  await waitLedger((l) => l.includes(rent), 'the undo saved');
+  const restored = await ledgerLines();
+  await app.exec('document.querySelector("#modalRoot .modal").dataset.shown = "1"; return true;');
   await clickItem('Káva', '.x');
-  await app.waitFor(async () => !(await dayState()).items.some((i) => i.label === 'Pivo'), { message: 'the list shown afresh' });
+  await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .modal:not([data-shown])");'), { message: 'the list shown afresh' });
   await sleep(300);
-  assert.deepEqual(await ledgerLines(), before, 'the ✕ of a replaced row deleted nothing');
+  assert.deepEqual(await ledgerLines(), restored, 'the ✕ of a moved row deleted nothing');
   assert.deepEqual((await dayState()).items.map((i) => i.label), ['Káva', '⇄ —převod', 'Výplata']);
   await app.keys(KEY.ESCAPE);
 });
