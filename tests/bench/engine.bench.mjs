@@ -9,8 +9,8 @@
 //                      host then refuses the pipe as no regular file, and the page goes on with
 //                      the main profile, whose documents these are anyway);
 //   visually complete  spawn → the last change of the screen (Xvfb keeps its framebuffer in a file,
-//                      read every POLL_MS until the screen has been still for QUIET_MS, counted
-//                      from the first script at the earliest);
+//                      read every POLL_MS until the screen, changed after the first script, has
+//                      been still for QUIET_MS);
 //   memory             the PSS of the process tree (host, web and network process) at that moment.
 // Interactions: Cashlark under WebDriver on the same ledger, each interaction of interactions.mjs
 // timed inside the page from its input event to the second animation frame after it, minus the
@@ -241,8 +241,10 @@ async function startOnce(x, prog) {
       last = t;
       changes.push(Math.round(t));
     }
-    // Cashlark's content arrives after its first script; under load that can take seconds.
-    if (last !== null && first !== null && t - Math.max(last, first) >= QUIET_MS) break;
+    // The content of both pages is drawn after their first script (Cashlark's only once the
+    // ledger is read, which under load can take seconds): complete is a still screen after a
+    // change that followed the first script.
+    if (first !== null && last !== null && last > first && t - last >= QUIET_MS) break;
     if (t > START_LIMIT_MS) break;
   }
   const parts = pssByProcess(tree(child.pid));
@@ -354,7 +356,14 @@ async function benchUi(x, n) {
     let idle = 0;
     for (const it of list) {
       const runs = [];
-      for (let i = 0; i < RUNS; i++) runs.push(await timeOnce(app, it, i));
+      try {
+        for (let i = 0; i < RUNS; i++) runs.push(await timeOnce(app, it, i));
+      } catch (e) {
+        // One broken entry (its page changed) must not cost the figures of all the others.
+        console.log(`${label} ${it.name}=failed (${String(e.message || e).split('\n')[0]})`);
+        await app.exec(`window.closeModal && window.closeModal(); return true;`).catch(() => {});
+        continue;
+      }
       const raw = median(runs.map((r) => r.ms));
       if (it === IDLE) {
         idle = raw;
