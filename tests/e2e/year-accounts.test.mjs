@@ -52,6 +52,13 @@ const openTab = async (tab) => {
   await app.waitFor(() => app.exec('return document.querySelector(".tabs button.on").dataset.tab === arguments[0]', tab));
 };
 
+// The switch stands at the top of the tab: a user scrolls up to it (the pinned top bar covers it
+// while a later month is in view).
+const clickSwitch = async (l) => {
+  await app.exec('document.getElementById("main").scrollTop = 0');
+  await app.click(`#liabSel button[data-l="${l}"]`);
+};
+
 // The year table as read: per row its class and cells [class, amount, with-assets line].
 const readYear = () => app.exec(`
   return [...document.querySelectorAll('table.year tbody tr')].map((tr) => ({
@@ -95,7 +102,7 @@ test('the year table of a past year: flow, totals from the first anchor on, with
   // The flat's value stands beside every shown total (before its own first anchor, at that anchor).
   assert.deepEqual(rows[2].cells[5], ['pos', k(116000), `(s aktivy ${k(3116000)})`]);
 
-  await app.click('#liabSel button[data-l="with"]');
+  await clickSwitch('with');
   await app.waitFor(() => app.exec('return document.querySelector("#liabSel button.on").dataset.l === "with"'));
   const w = await readYear();
   assert.deepEqual(w.map((r) => r.cells.slice(0, 4)), rows.map((r) => r.cells.slice(0, 4)));
@@ -106,7 +113,7 @@ test('the year table of a past year: flow, totals from the first anchor on, with
   await openTab('month');
   await openTab('year');
   assert.equal(await app.exec('return document.querySelector("#liabSel button.on").dataset.l'), 'with');
-  await app.click('#liabSel button[data-l="without"]');
+  await clickSwitch('without');
 });
 
 test('the chart draws one point per day with entered balances, the net worth with liabilities', async () => {
@@ -168,12 +175,12 @@ test('deleting an account moves its items to the chosen account', async () => {
   await app.waitFor(() => app.exec('return !!document.getElementById("moveTo")'), { message: 'delete dialog' });
   assert.equal(await app.text('.modal h3'), 'Smazat účet — Spoření');
   assert.equal(await app.text('.modal .hint'), 'Účet má 2 položek/zůstatků. Co s nimi?');
+  await app.screenshot('accounts-delete-dialog');
   // Pick the target in the drawn option list.
   await app.click('#moveTo');
   await app.waitFor(() => app.exec('return !!document.querySelector(".sel-pop")'), { message: 'option list' });
   const options = await app.exec('return [...document.querySelectorAll(".sel-pop-opt")].map((o) => o.textContent)');
   assert.deepEqual(options, ['Hotovost', 'Hlavní účet', 'Hypotéka', 'Byt']);
-  await app.screenshot('accounts-delete-dialog');
   await app.exec('[...document.querySelectorAll(".sel-pop-opt")].find((o) => o.textContent === "Hypotéka").dispatchEvent(new MouseEvent("mousedown", {bubbles: true}))');
   assert.equal(await app.exec('return document.getElementById("moveTo").value'), 'Hypotéka');
   await app.click('#moveBtn');
