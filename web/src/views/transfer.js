@@ -52,7 +52,7 @@ const segButtons = (attr, items) => items.map(([value, text], i) =>
 
 export function openExport() {
   const { viewYear, viewMonth } = state;
-  modal(`<div class="modal">
+  modal(`<div class="modal" tabindex="-1">
   <h3>Export</h3>
   <label>${L('Rozsah', 'Range')}</label>
   <div class="segbtns" id="scopeSel">${segButtons('s', [
@@ -76,8 +76,9 @@ export function openExport() {
       };
     }
   }
-  // The focus inside the dialog, so Enter exports what is selected.
-  root.querySelector('#scopeSel .on').focus();
+  // The focus inside the dialog, so Enter exports what is selected; on the dialog itself, not on a
+  // choice button, whose own action Enter would do instead.
+  root.querySelector('.modal').focus();
   root.querySelector('#doExport').onclick = () => {
     const scope = root.querySelector('#scopeSel .on').dataset.s;
     const format = root.querySelector('#fmtSel .on').dataset.f;
