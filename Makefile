@@ -62,9 +62,12 @@ bench: build
 	node web/bench/model.bench.mjs
 	node tests/bench/engine.bench.mjs $(BENCH_ARGS)
 
-# Long runs kept out of the CI test: two windows on one data folder taking 200 turns at editing.
+# Long runs kept out of the CI test: two windows on one data folder taking 200 turns at editing,
+# many generated CSV texts, and 200 kills of the program or its web process during saves.
 soak: build
 	$(XVFB) node tests/soak/two-instances.mjs
+	CASHLARK_PROPERTY_RUNS=50000 node --test web/test/csv.property.test.mjs
+	CASHLARK_KILLS=200 $(XVFB) node --test --test-concurrency=1 tests/e2e/kill.test.mjs
 
 clean:
 	rm -rf $(BUILD)
