@@ -260,12 +260,15 @@ test('Enter activates the primary button of the actions row exactly once', async
     await app.exec(`${T}.closeModal(); return true;`);
   }
   // A focused button other than the confirming one does its own action on Enter, never the save.
+  const chip = '<input id="tF"><button type="button" class="qchip" id="tOwn" onclick="window.__own++">Nájem</button>';
+  const choice = '<div class="segbtns"><button type="button" class="on">Výdaj</button><button type="button" id="tOwn" onclick="window.__own++">Příjem</button></div>';
   const own = [
-    { name: 'Enter on a focused Cancel closes without confirming', focus: '.actions .toolbtn:not(.primary)', open: false, clicks: 0 },
-    { name: 'Enter on another button does only that button\'s action', focus: '#tOwn', open: true, clicks: 1 },
+    { name: 'Enter on a focused Cancel closes without confirming', body: chip, focus: '.actions .toolbtn:not(.primary)', open: false, clicks: 0 },
+    { name: 'Enter on another button does only that button\'s action', body: chip, focus: '#tOwn', open: true, clicks: 1 },
+    { name: 'Enter on a choice of a switch picks it and saves nothing', body: choice, focus: '#tOwn', open: true, clicks: 1 },
   ];
   for (const c of own) {
-    await openDialog('<input id="tF"><button type="button" class="qchip" id="tOwn" onclick="window.__own++">Nájem</button>');
+    await openDialog(c.body);
     await app.exec(`window.__own = 0; const el = document.querySelector(arguments[0]); el.focus();
       return document.activeElement === el;`, c.focus);
     await app.keys(KEY.ENTER);
