@@ -78,8 +78,9 @@ function press(win, key) {
 test('the print request opens the system print dialog; cancelling it leaves the program running', async () => {
   const run = await start();
   try {
-    // In the export dialog four steps forward reach the PDF format, Space picks it, Enter exports.
-    const dialog = await exportUntil(run.win, ['Tab', 'Tab', 'Tab', 'Tab', 'space', 'Return'], '^Print$');
+    // The export dialog has the focus: five steps forward reach the PDF format, Space picks it, two
+    // more reach the Export button, Enter presses it.
+    const dialog = await exportUntil(run.win, ['Tab', 'Tab', 'Tab', 'Tab', 'Tab', 'space', 'Tab', 'Tab', 'Return'], '^Print$');
     assert.ok(dialog, 'a window named Print');
     press(dialog, 'Escape');
     assert.ok(await waitFor(() => visible('^Print$').length === 0, 10000), 'the dialog closes on Escape');
