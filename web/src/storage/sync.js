@@ -124,6 +124,16 @@ export function checkFile(path = null) {
   return running;
 }
 
+// The active profile's document as the host reads it now; null when it cannot be asked.
+async function readDocument(command) {
+  try {
+    return (await invoke(command, profArg())) ?? '';
+  } catch (e) {
+    warn(command, e);
+    return null;
+  }
+}
+
 // True while the ledger that was in place when `ledgerNo` was taken still is, and may change.
 const stillInPlace = (ledgerNo) => hooks.ready() && hooks.ledgerNo() === ledgerNo;
 
@@ -131,14 +141,8 @@ async function resolveOnce() {
   // A profile change (or a reload) replaces the ledger: what was read for the old one is dropped.
   const ledgerNo = hooks.ledgerNo();
   if (!stillInPlace(ledgerNo)) return;
-  let text;
-  try {
-    text = (await invoke('load_data', profArg())) ?? '';
-  } catch (e) {
-    warn('load_data', e);
-    return;
-  }
-  if (!stillInPlace(ledgerNo)) return;
+  const text = await readDocument('load_data');
+  if (text === null || !stillInPlace(ledgerNo)) return;
   const hash = contentHash(text);
   if (confirmed && hash === confirmed.hash) {
     // Nothing new on disk; a refused save only needs sending again.
@@ -327,14 +331,8 @@ export async function replayFileEvents() {
 }
 
 async function reloadConfigIfChanged() {
-  let text;
-  try {
-    text = (await invoke('load_config', profArg())) ?? '';
-  } catch (e) {
-    warn('load_config', e);
-    return;
-  }
-  if (text.trim() === '') return;
+  const text = await readDocument('load_config');
+  if (text === null || text.trim() === '') return;
   const outside = readConfig(text);
   const same = (c) => JSON.stringify(normaliseConfig(c));
   if (state.config && same(outside) === same(state.config)) return;
