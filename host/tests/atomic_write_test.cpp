@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -75,28 +74,11 @@ TEST_F(AtomicWrite, ReportsPermissionDeniedForAnUnwritableFolder) {
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
   ASSERT_EQ(::chmod(home().c_str(), 0755), 0);
 
-  int pipe_fds[2];
-  ASSERT_EQ(::pipe(pipe_fds), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  std::string message = testing::run_in_child([&] {
+    if (!testing::give_up_root()) return std::string("still root");
     Status status = atomic_write(target, "new");
-    std::string message = status ? "ok" : status.error();
-    ssize_t ignored = ::write(pipe_fds[1], message.data(), message.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(pipe_fds[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  ::close(pipe_fds[0]);
-  int child_status = 0;
-  ::waitpid(child, &child_status, 0);
-  ASSERT_TRUE(WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0);
-
+    return status ? std::string("ok") : status.error();
+  });
   EXPECT_EQ(message, "Permission denied (os error 13)");
   EXPECT_EQ(read_bytes(target), "old");
   EXPECT_EQ(list_names(folder), std::vector<std::string>{"doc.csv"});

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -290,26 +289,12 @@ TEST_F(UnreadableDocument, WithoutPermissionIsAnsweredEmptyAndNotReplaced) {
   ASSERT_EQ(::chmod((home() + "/Dropbox").c_str(), 0777), 0);
   ASSERT_EQ(::chmod(data_dir().c_str(), 0777), 0);
   // Root reads everything: the start and the save run in a child that gave up root.
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  std::string report = testing::run_in_child([] {
+    if (!testing::give_up_root()) return std::string("still root");
     std::string loaded = load_data("");
     Status saved = save_data("datum\n", "");
-    std::string report = "[" + loaded + "]" + (saved ? std::string("saved") : saved.error());
-    ssize_t ignored = ::write(fds[1], report.data(), report.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
-  ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
+    return "[" + loaded + "]" + (saved ? std::string("saved") : saved.error());
+  });
   EXPECT_EQ(report, "[]Permission denied (os error 13)");
   EXPECT_EQ(read_bytes(ledger), "datum\n2025-01-01\n");
 }

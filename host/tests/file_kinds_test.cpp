@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -27,30 +26,6 @@ using testing::read_bytes;
 using testing::write_bytes;
 
 using FileKinds = testing::TempHome;
-
-// Runs `body` in a child process and gives the text it reports; the child's limits and signals
-// do not reach the test process.
-template <class Body>
-std::string in_child(Body body) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    std::string message = body();
-    ssize_t ignored = ::write(fds[1], message.data(), message.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string message;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return message;
-}
 
 TEST_F(FileKinds, ReadsOnlyRegularFilesAndNeverBlocksOnAPipe) {
   std::string fifo = home() + "/cashlark.csv";
@@ -115,7 +90,7 @@ TEST_F(FileKinds, AFailedWriteLeavesNoTemporaryFile) {
   std::string target = folder + "/cashlark.csv";
   write_bytes(target, "old");
   // A file-size limit makes the write fail part-way, as a full disk would.
-  std::string message = in_child([&] {
+  std::string message = testing::run_in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {100, 100};
     ::setrlimit(RLIMIT_FSIZE, &limit);
