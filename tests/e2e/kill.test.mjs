@@ -35,45 +35,57 @@ test(`${KILLS} kills of the host or the web process during saves leave one whole
   const ledger = path.join(dataDir(app.home), 'cashlark-kill.csv');
   const counts = { host: 0, web: 0, versions: new Set(), leftovers: 0 };
   let confirmed = -1;
-  for (let round = 0; round <= KILLS; round++) {
-    await app.start();
-    // What the previous kill left: one complete version, no older than the last confirmed save.
-    const names = await readdir(dataDir(app.home)).catch(() => []);
-    assert.deepEqual(names.filter((n) => n.endsWith('.tmp')), [], `round ${round}: temporary files left`);
-    if (round > 0) {
-      const text = await readFile(ledger, 'utf8');
-      const k = Number(/verze (\d+) /.exec(text)?.[1]);
-      assert.ok(Number.isInteger(k), `round ${round}: the file holds no version (${text.length} characters)`);
-      assert.ok(text === version(k, ROWS), `round ${round}: version ${k} is torn (${text.length} characters)`);
-      assert.ok(k >= confirmed, `round ${round}: version ${k} is older than the confirmed ${confirmed}`);
-      counts.versions.add(k);
-    }
-    if (round === KILLS) break;
-
-    // Saves in a loop, each version numbered; the page records the last one the host confirmed.
-    await app.exec(`
-      const version = eval(arguments[0]);
-      window.__saves = { confirmed: -1 };
-      (async () => {
-        for (let k = arguments[1]; ; k++) {
-          await window.__HOST__.core.invoke('save_data', { content: version(k, arguments[2]), profile: 'kill' });
-          window.__saves.confirmed = k;
-        }
-      })();
-      return true;`, version.toString(), round * 100000, ROWS);
-    await sleep(100 + Math.random() * 900);
-    const program = children(app.driver.pid).find((pid) => command(pid) === 'cashlark');
-    assert.ok(program, 'the program runs');
-    confirmed = Math.max(confirmed, await app.exec('return window.__saves.confirmed;'));
-    const killWeb = round % 2 === 1;
-    const victims = killWeb ? children(program).filter((pid) => command(pid).startsWith('WebKitWebProces')) : [program];
-    assert.ok(victims.length, `round ${round}: a process to kill`);
-    for (const pid of victims) process.kill(Number(pid), 'SIGKILL');
-    if (killWeb) counts.web++; else counts.host++;
-    await sleep(100);
-    await app.quit(); // ends whatever is left of the program and its driver
-    const left = (await readdir(dataDir(app.home)).catch(() => [])).filter((n) => n.endsWith('.tmp'));
-    if (left.length) counts.leftovers++;
+  const summary = () => `kills: ${counts.host} of the host, ${counts.web} of the web process; `
+    + `${counts.versions.size} distinct versions found; ${counts.leftovers} kills left a temporary file`;
+  let round = 0;
+  try {
+    await rounds();
+  } catch (e) {
+    e.message = `${e.message} (in round ${round}; ${summary()})`;
+    throw e;
   }
-  t.diagnostic(`kills: ${counts.host} of the host, ${counts.web} of the web process; ${counts.versions.size} distinct versions found; 0 torn, empty, missing or older; ${counts.leftovers} kills left a temporary file, each removed by the next start`);
+  t.diagnostic(`${summary()}, each removed by the next start; 0 torn, empty, missing or older`);
+
+  async function rounds() {
+    for (round = 0; round <= KILLS; round++) {
+      await app.start();
+      // What the previous kill left: one complete version, no older than the last confirmed save.
+      const names = await readdir(dataDir(app.home)).catch(() => []);
+      assert.deepEqual(names.filter((n) => n.endsWith('.tmp')), [], `round ${round}: temporary files left`);
+      if (round > 0) {
+        const text = await readFile(ledger, 'utf8');
+        const k = Number(/verze (\d+) /.exec(text)?.[1]);
+        assert.ok(Number.isInteger(k), `round ${round}: the file holds no version (${text.length} characters)`);
+        assert.ok(text === version(k, ROWS), `round ${round}: version ${k} is torn (${text.length} characters)`);
+        assert.ok(k >= confirmed, `round ${round}: version ${k} is older than the confirmed ${confirmed}`);
+        counts.versions.add(k);
+      }
+      if (round === KILLS) break;
+
+      // Saves in a loop, each version numbered; the page records the last one the host confirmed.
+      await app.exec(`
+        const version = eval(arguments[0]);
+        window.__saves = { confirmed: -1 };
+        (async () => {
+          for (let k = arguments[1]; ; k++) {
+            await window.__HOST__.core.invoke('save_data', { content: version(k, arguments[2]), profile: 'kill' });
+            window.__saves.confirmed = k;
+          }
+        })();
+        return true;`, version.toString(), round * 100000, ROWS);
+      await sleep(100 + Math.random() * 900);
+      const program = children(app.driver.pid).find((pid) => command(pid) === 'cashlark');
+      assert.ok(program, 'the program runs');
+      confirmed = Math.max(confirmed, await app.exec('return window.__saves.confirmed;'));
+      const killWeb = round % 2 === 1;
+      const victims = killWeb ? children(program).filter((pid) => command(pid).startsWith('WebKitWebProces')) : [program];
+      assert.ok(victims.length, `round ${round}: a process to kill`);
+      for (const pid of victims) process.kill(Number(pid), 'SIGKILL');
+      if (killWeb) counts.web++; else counts.host++;
+      await sleep(100);
+      await app.quit(); // ends whatever is left of the program and its driver
+      const left = (await readdir(dataDir(app.home)).catch(() => [])).filter((n) => n.endsWith('.tmp'));
+      if (left.length) counts.leftovers++;
+    }
+  }
 });
