@@ -1,6 +1,8 @@
 # Cashlark: `make run` and `make test` do all set-up on a fresh Debian 12 machine.
 BUILD ?= build
-XVFB := xvfb-run -a -s "-screen 0 1920x1080x24"
+# The window opens at its full 1920 × 1800 only where the screen has room for it; the end-to-end
+# tests are written for that size (the small-screen case has its own test and its own screen).
+XVFB := xvfb-run -a -s "-screen 0 1920x1800x24"
 # `make install` / `make uninstall`: PREFIX is where the program goes, DESTDIR an optional staging root.
 PREFIX ?= /usr/local
 # The list of what `make install` placed, kept apart from install_manifest.txt, which cpack rewrites.

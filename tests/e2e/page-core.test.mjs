@@ -397,6 +397,25 @@ test('an option list closes when its select is re-rendered, and its pick never r
   await app.exec(`${T}.closeModal(); return true;`);
 });
 
+test('a press opens an option list without scrolling the select into view, so the list stays open', async () => {
+  // The select sticks out 2 px below the box that holds it: focusing it the usual way would scroll
+  // the box, and that scroll would close the list the moment it opened.
+  await openDialog(`<div id="tBox" style="height:80px;overflow:auto"><div style="height:300px">${selectMarkup('tSel')}</div></div>
+    <div id="tOther" style="height:40px;overflow:auto"><div style="height:200px"></div></div>`);
+  const frames = 'return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));';
+  await app.click('#tSel');
+  await app.waitFor(popOpen, { message: 'list open' });
+  await sleep(30); // the list starts listening after the opening event
+  await app.exec(frames);
+  assert.equal(await app.exec('return document.getElementById("tBox").scrollTop;'), 0);
+  assert.equal(await app.exec('return document.activeElement.id;'), 'tSel');
+  assert.equal(await popOpen(), 1, 'the list stays open');
+  // A scroll elsewhere still closes it.
+  await app.exec(`document.getElementById('tOther').scrollTop = 30; ${frames}`);
+  assert.equal(await popOpen(), 0, 'a scroll closes the list');
+  await app.exec(`${T}.closeModal(); return true;`);
+});
+
 test('Ctrl+Z with nothing to undo flashes in a text field and under an open dialog, which stays', async () => {
   await openDialog('<input id="tF">');
   await app.click('#tF');

@@ -116,7 +116,9 @@ export function enhanceSelects() {
     sel.addEventListener('mousedown', (e) => {
       if (e.button !== 0) return;
       e.preventDefault();
-      sel.focus();
+      // The press is on a select in view: focusing it must not scroll anything, since any scroll
+      // closes the list that is about to open.
+      sel.focus({ preventScroll: true });
       openSelPop(sel);
     });
     sel.addEventListener('keydown', (e) => {
