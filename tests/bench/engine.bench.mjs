@@ -339,6 +339,10 @@ async function timeOnce(app, it, i) {
     written = m - r.at;
   }
   await settle(app);
+  if (it.teardown) {
+    await app.exec(it.teardown);
+    await settle(app);
+  }
   return { ms: r.ms, written };
 }
 

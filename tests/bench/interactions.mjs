@@ -11,8 +11,10 @@
 //   event   the DOM event the program reacts to ('click' or 'keydown'); for keys also `key`, the
 //           event's key, so a modifier pressed first is not the one timed
 //   written true when the figure also reports when the ledger file was written
+//   teardown (optional) a page script run after each repetition, not timed, that puts the view
+//           back where the next interaction expects it (the step back after a step forward)
 //
-// i counts the repetitions from 0; inputs that alternate (next, previous) keep the view in place.
+// i counts the repetitions from 0.
 // To add an interaction, add an entry: `node tests/bench/engine.bench.mjs --ui --only <name>`
 // runs just it.
 import { KEY } from '../e2e/harness.mjs';
@@ -25,7 +27,9 @@ export const openTab = (tab) => `
 // The first account tile of the sidebar.
 const FIRST_TILE = '#side .acct';
 
+// A balance is saved, and undone, where the program opens: in the Month tab.
 async function typeBalance(app, i) {
+  await app.exec(openTab('month'));
   await app.click(FIRST_TILE);
   await app.waitFor(() => app.exec('return !!document.getElementById("f_val")'), { message: 'balance dialog' });
   // A different value each time, so every save changes the ledger.
@@ -63,14 +67,16 @@ export const INTERACTIONS = [
   {
     name: 'month-step',
     setup: openTab('month'),
-    input: (i) => ({ click: i % 2 ? '#prev' : '#next' }),
+    input: { click: '#next' },
     event: 'click',
+    teardown: `document.getElementById('prev').click();`,
   },
   {
     name: 'year-step',
     setup: openTab('year'),
-    input: (i) => ({ click: i % 2 ? '#prev' : '#next' }),
+    input: { click: '#next' },
     event: 'click',
+    teardown: `document.getElementById('prev').click();`,
   },
   {
     name: 'year-tab',
