@@ -389,3 +389,25 @@ test('in English: the strip, the panel, the list and the series dialog speak Eng
   await app.keys(KEY.ESCAPE);
   await shots('en');
 });
+
+test('another tab opens at its top, not at the scroll position the month list was left at', async () => {
+  const main = 'document.getElementById("main")';
+  // A low window, so that every tab has something to scroll.
+  await app.cmd('POST', '/window/rect', { width: 1920, height: 600 });
+  await app.exec(`${main}.scrollTop = ${main}.scrollHeight; return true;`);
+  assert.ok(await app.exec(`return ${main}.scrollTop > 200`), 'the month tab scrolls down to its list');
+  await app.click('.tabs button[data-tab="cat"]');
+  assert.equal(await app.exec(`return ${main}.scrollTop`), 0);
+  // Its period switch, the first thing under the top bar, is in view.
+  assert.ok(await app.exec(`const r = document.getElementById('catPeriodSel').getBoundingClientRect();
+    return r.top >= document.querySelector('.topbar').getBoundingClientRect().bottom;`));
+  await app.exec(`${main}.scrollTop = ${main}.scrollHeight; return true;`);
+  assert.ok(await app.exec(`return ${main}.scrollTop > 100`), 'the categories tab scrolls too');
+  await app.click('.tabs button[data-tab="month"]');
+  assert.equal(await app.exec(`return ${main}.scrollTop`), 0);
+  // Re-rendering the open tab keeps where the user is.
+  await app.exec(`${main}.scrollTop = 300; return true;`);
+  await app.click('.tabs button[data-tab="month"]');
+  assert.equal(await app.exec(`return ${main}.scrollTop`), 300);
+  await app.cmd('POST', '/window/rect', { width: 1920, height: 1080 });
+});

@@ -111,7 +111,14 @@ export function renderMain() {
   const next = main.querySelector('#next');
   if (prev) prev.onclick = () => step(-1);
   if (next) next.onclick = () => step(1);
-  wireViewButtons(main, '.tabs button', 'tab', 'tab');
+  for (const b of main.querySelectorAll('.tabs button')) {
+    b.onclick = () => {
+      // Another tab opens at its top, not at the scroll position the previous tab was left at.
+      if (b.dataset.tab !== state.tab) main.scrollTop = 0;
+      state.tab = b.dataset.tab;
+      renderAll();
+    };
+  }
 
   if (ledgerIsEmpty()) {
     const ehAcct = main.querySelector('#ehAcct');
