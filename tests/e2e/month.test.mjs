@@ -393,7 +393,8 @@ test('in English: the strip, the panel, the list and the series dialog speak Eng
 test('another tab opens at its top, not at the scroll position the month list was left at', async () => {
   const main = 'document.getElementById("main")';
   // A low window, so that every tab has something to scroll.
-  await app.cmd('POST', '/window/rect', { width: 1920, height: 600 });
+  const { width, height } = await app.cmd('GET', '/window/rect');
+  await app.cmd('POST', '/window/rect', { width, height: 400 });
   await app.exec(`${main}.scrollTop = ${main}.scrollHeight; return true;`);
   assert.ok(await app.exec(`return ${main}.scrollTop > 200`), 'the month tab scrolls down to its list');
   await app.click('.tabs button[data-tab="cat"]');
@@ -409,5 +410,5 @@ test('another tab opens at its top, not at the scroll position the month list wa
   await app.exec(`${main}.scrollTop = 300; return true;`);
   await app.click('.tabs button[data-tab="month"]');
   assert.equal(await app.exec(`return ${main}.scrollTop`), 300);
-  await app.cmd('POST', '/window/rect', { width: 1920, height: 1080 });
+  await app.cmd('POST', '/window/rect', { width, height });
 });
