@@ -236,6 +236,11 @@ test('the Categories tab: sums, rename and merge, add, delete, all written to th
   const added = await catState();
   assert.deepEqual(added.manage[0], ['<u>Dary</u> (unused)', 'Příjem']);
   assert.equal(added.elements, 0, 'markup in names is shown as text');
+  // The add field keeps the focus, empty, so the next name follows straight away.
+  assert.deepEqual(await app.exec('const a = document.activeElement; return [a.id, a.value];'), ['cmAddI', '']);
+  await app.typeKeys('Dárky');
+  await app.keys(KEY.ENTER);
+  await app.waitFor(async () => (await configOnDisk()).income.includes('Dárky'), { message: 'the second added name' });
 
   // Delete after the question.
   // Clicked after the script has returned: the confirm box blocks the page until it is answered.

@@ -149,15 +149,21 @@ export function wireCat(main) {
   for (const b of main.querySelectorAll('.cm-del')) {
     b.onclick = () => catDelete(b.dataset.kind, b.dataset.name);
   }
-  const addField = (kind) => main.querySelector(kind === 'income' ? '#cmAddI' : '#cmAddE');
+  const addId = (kind) => (kind === 'income' ? 'cmAddI' : 'cmAddE');
+  // The re-render replaces the add field; the fresh one gets the focus back, so that the next
+  // name can be typed straight away.
+  const addFrom = (kind, value) => {
+    catAdd(kind, value);
+    document.getElementById(addId(kind))?.focus();
+  };
   for (const b of main.querySelectorAll('[data-add]')) {
-    b.onclick = () => catAdd(b.dataset.add, addField(b.dataset.add)?.value);
+    b.onclick = () => addFrom(b.dataset.add, document.getElementById(addId(b.dataset.add))?.value);
   }
   for (const f of main.querySelectorAll('.cm-add input')) {
     f.onkeydown = (e) => {
       if (e.key !== 'Enter' || e.isComposing) return;
       e.preventDefault();
-      catAdd(f.id === 'cmAddI' ? 'income' : 'expense', f.value);
+      addFrom(f.id === 'cmAddI' ? 'income' : 'expense', f.value);
     };
   }
 }
