@@ -412,3 +412,23 @@ test('another tab opens at its top, not at the scroll position the month list wa
   assert.equal(await app.exec(`return ${main}.scrollTop`), 300);
   await app.cmd('POST', '/window/rect', { width, height });
 });
+
+test('in a narrow window the About and window buttons stay whole and in view, the actions give way, the month names fit', async () => {
+  const { width, height } = await app.cmd('GET', '/window/rect');
+  for (const w of [1000, 820]) {
+    await app.cmd('POST', '/window/rect', { width: w, height: 760 });
+    await app.waitFor(() => app.exec('return innerWidth < arguments[0] + 1', w), { message: `window ${w} px wide` });
+    const bar = await app.exec(`const vw = innerWidth;
+      const box = (id) => { const e = document.getElementById(id); const r = e.getBoundingClientRect();
+        return { inView: r.left >= 0 && r.right <= vw + 0.5, whole: e.scrollWidth <= e.clientWidth + 1 }; };
+      return { close: box('wClose'), min: box('wMin'), about: box('btnAbout'),
+        firstAction: Math.round(document.getElementById('btnAdd').getBoundingClientRect().left),
+        cutMonths: [...document.querySelectorAll('.mstrip-b, .mstrip-today')].filter((b) => b.scrollWidth > b.clientWidth).map((b) => b.textContent) };`);
+    assert.deepEqual(bar, {
+      close: { inView: true, whole: true }, min: { inView: true, whole: true }, about: { inView: true, whole: true },
+      firstAction: 288, cutMonths: [],
+    }, `at ${w} px`);
+  }
+  await app.screenshot('month-cs-820-titlebar');
+  await app.cmd('POST', '/window/rect', { width, height });
+});
