@@ -254,3 +254,15 @@ test('the current month comes into view when its year opens; the liabilities swi
   assert.equal(await app.exec('return document.querySelector("#liabSel button.on").dataset.l'), 'with');
   assert.equal((await view()).top, 37);
 });
+
+test('a new account row takes the focus with its placeholder name selected, so typing names it', async () => {
+  await openTab('acct');
+  const count = await app.exec('return document.querySelectorAll("#accList .cfg-row").length');
+  await app.click('#addAcc');
+  const f = await app.exec(`const a = document.activeElement; const rows = document.querySelectorAll('#accList .cfg-row');
+    return { rows: rows.length, isLastName: a === rows[rows.length - 1].querySelector('.ai-name'),
+      selected: a.value.slice(a.selectionStart, a.selectionEnd), lang: document.documentElement.lang };`);
+  assert.deepEqual(f, { rows: count + 1, isLastName: true, selected: f.lang === 'en' ? 'new account' : 'nový účet', lang: f.lang });
+  await app.typeKeys('Spořicí 2');
+  assert.equal(await app.exec('const r = document.querySelectorAll("#accList .ai-name"); return r[r.length - 1].value'), 'Spořicí 2');
+});

@@ -347,7 +347,18 @@ export function wireAccounts(main) {
     };
   }
   const add = main.querySelector('#addAcc');
-  if (add) add.onclick = () => addAccount(main);
+  if (add) {
+    add.onclick = () => {
+      addAccount(main);
+      // The new row's name is the next thing to type: focus it with the placeholder name selected.
+      const names = main.querySelectorAll('#accList .ai-name');
+      const last = names[names.length - 1];
+      if (last) {
+        last.focus();
+        last.select();
+      }
+    };
+  }
   const save = main.querySelector('#saveAcc');
   if (save) save.onclick = () => saveAccounts(main);
 }
