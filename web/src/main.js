@@ -5,7 +5,7 @@ import { closeModal, enhanceSelects, flash, installKeyboard, installTypedTextRep
 import { state } from './state.js';
 import { renderAll, emptyHero } from './render.js';
 import { openDay } from './views/editor.js';
-import { boot, setUi, undo } from './storage.js';
+import { boot, setUi, undo, flushSaves } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
 import { setDesktop } from './views/desktop.js';
 
@@ -28,7 +28,10 @@ for (const [id, action] of Object.entries(TITLE_ACTIONS)) {
 
 installKeyboard(undo);
 installTypedTextRepair();
-wireWindow();
+// A change is saved right after the frame that shows it; closing within that frame must not lose
+// it, whether by the close button or by the page ending otherwise.
+wireWindow(flushSaves);
+window.addEventListener('pagehide', () => { flushSaves(); });
 
 // When start-up fails before anything was drawn, the main area shows the welcome panel.
 function renderWelcome() {

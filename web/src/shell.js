@@ -286,8 +286,13 @@ export function openExternal(url) {
   }
 }
 
+// How long closing waits for the last change to reach the file before it closes anyway (the
+// mirror in local storage already holds it).
+const CLOSE_WAIT_MS = 1500;
+
 // Connects the minimise and close buttons; hides them when there is no window to operate.
-export function wireWindow() {
+// `beforeClose` (optional) runs first and may return a promise that closing waits for, briefly.
+export function wireWindow(beforeClose) {
   const group = document.querySelector('.wbtns');
   const h = host();
   let win = null;
@@ -310,5 +315,11 @@ export function wireWindow() {
   const min = document.getElementById('wMin');
   const close = document.getElementById('wClose');
   if (min) min.onclick = call('minimize');
-  if (close) close.onclick = call('close');
+  if (close) {
+    close.onclick = () => {
+      const last = Promise.resolve().then(() => beforeClose && beforeClose()).catch(() => {});
+      const limit = new Promise((r) => setTimeout(r, CLOSE_WAIT_MS));
+      Promise.race([last, limit]).then(call('close'));
+    };
+  }
 }

@@ -6,7 +6,7 @@ import { initialProfiles } from '../src/documents.js';
 import { contentHash } from '../src/sync/hash.js';
 import {
   setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
-  saveData, backupNow, persist, pushUndo, undo, setActiveProfile, switchToProfile, UNDO_LIMIT,
+  saveData, backupNow, persist, flushSaves, pushUndo, undo, setActiveProfile, switchToProfile, UNDO_LIMIT,
 } from '../src/storage.js';
 import { fakeHost, fakeStorage, BACKUP_DIR } from './fake-host.mjs';
 
@@ -519,6 +519,22 @@ test('persist in a page that draws frames: the render first, then one save of th
     assert.equal(await saved, true);
     assert.equal(host.docs['data:default'], csvOf('a', 'b'));
     assert.equal(ls.getItem('cashlark_unsaved'), null);
+  });
+  await t.test('a page about to end starts the waiting save at once', async () => {
+    const { host, ls } = framedSetup();
+    await loadData();
+    pushUndo();
+    state.ledger = [...state.ledger, row('b')];
+    persist();
+    const closing = flushSaves();
+    // The mirror holds the change before anything is awaited; the file follows.
+    assert.equal(ls.getItem('cashlark_csv'), csvOf('a', 'b'));
+    assert.equal(await closing, true);
+    assert.equal(host.docs['data:default'], csvOf('a', 'b'));
+    frames.shift()(); // the frame comes too late and saves nothing more
+    await settle();
+    assert.equal(host.names().filter((n) => n === 'save_data').length, 1);
+    assert.equal(await flushSaves(), true); // nothing waiting
   });
   await t.test('changes within one frame share one save', async () => {
     const { host } = framedSetup();

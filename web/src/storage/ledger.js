@@ -47,6 +47,14 @@ function flushPendingSave() {
   if (pending) pending.run();
 }
 
+// The page is about to end (the window closes): a save still waiting for its frame starts now, so
+// the mirror holds the change at once and the file follows. Resolves when that save is answered.
+export function flushSaves() {
+  const saved = pending ? pending.promise : Promise.resolve(true);
+  flushPendingSave();
+  return saved;
+}
+
 export const ledgerReady = () => !awaitingLedger;
 
 // Asks for the active profile's ledger text; resolves to { text, fromHost }, never rejects.
