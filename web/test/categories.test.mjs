@@ -130,10 +130,6 @@ test('the tab for the viewed month and year, with markup in names shown literall
   assert.match(month, /<div class="side-h">Income — March 2026<\/div>/);
   assert.deepEqual(tableRows(month, 0), [['colspan="2" class="empty-note"|no data'], ['|Total', 'class="pos"|0 Kč']]);
   assert.match(month, /\(no category\)/);
-
-  // A period without expenses totals a plain zero, not a red one.
-  const april = withState({ ...view, viewMonth: 3, catPeriod: 'month', lang: 'cs', rev: ++rev }, renderCat);
-  assert.deepEqual(tableRows(april, 1), [['colspan="2" class="empty-note"|žádná data'], ['|Celkem', 'class="pos"|0 Kč']]);
   assert.match(month, /<input id="cmAddE" placeholder="new expense category…"><button class="toolbtn tiny" data-add="expense">\+ add<\/button>/);
 
   withState({ ...view, lang: 'cs', rev: ++rev }, () => {

@@ -58,8 +58,6 @@ test('an empty ledger with the default accounts: unset tiles, zero totals, warni
   const r = rows(html);
   assert.deepEqual(Object.keys(r), ['Příjmy', 'Výdaje', 'Saldo', 'Konec měsíce', 'Konec roku', '… se závazky (konec roku)']);
   assert.deepEqual(r['… se závazky (konec roku)'], { row: 'flow-row sub', cls: 'pos', value: '0 Kč' });
-  // No expenses: a plain zero, not a red one.
-  assert.deepEqual(r['Výdaje'], { row: 'flow-row', cls: 'pos', value: '0 Kč' });
   assert.deepEqual(headings(html), ['Účty', 'Tok — Březen 2026', 'Výhled likvidity']);
   assert.match(html, /<div class="side-foot">Cashlark v0\.9<\/div>$/);
 });

@@ -66,9 +66,6 @@ test('flow columns, dashes for no income or expense, and the year row formatted 
   const en = yearTable([pohyb('2026-05-01', 'A', -10)], ACCOUNTS, { lang: 'en' });
   assert.deepEqual(en[12].cells.slice(0, 3).map((c) => c.text), ['Σ year', '0 Kč', `${MINUS}10 Kč`]);
   assert.equal(en[4].cells[0].text, 'May');
-  // A year without any expense: its zero is a plain one, not in the expense red.
-  const noExp = yearTable([pohyb('2026-05-01', 'A', 10)], ACCOUNTS);
-  assert.deepEqual(noExp[12].cells.slice(1, 3).map((c) => [c.cls, c.text]), [['pos', '10 Kč'], ['pos', '0 Kč']]);
 });
 
 test('totals start at the first anchor: dashes before it, the previous month end carried over after it', () => {

@@ -6,7 +6,7 @@
 
 import { state } from '../state.js';
 import { L, MONTHS } from '../i18n.js';
-import { fmt, cls, esc } from '../format.js';
+import { fmt, esc } from '../format.js';
 import { modelContext, catData } from '../model/index.js';
 import * as cats from '../model/categories.js';
 import { pushUndo, persist, saveConfig } from '../storage.js';
@@ -47,7 +47,7 @@ function sumTable(rows, totalValue, cellClass) {
     ? rows.map(([name, sum]) => `<tr><td>${esc(name)}</td><td class="${cellClass}">${fmt(sum)}</td></tr>`).join('')
     : `<tr><td colspan="2" class="empty-note">${L('žádná data', 'no data')}</td></tr>`;
   return `<table class="year"><thead><tr><th>${L('Kategorie', 'Category')}</th><th>${L('Částka', 'Amount')}</th></tr></thead>`
-    + `<tbody>${body}<tr class="sum"><td>${L('Celkem', 'Total')}</td><td class="${totalValue ? cellClass : cls(totalValue)}">${fmt(totalValue)}</td></tr></tbody></table>`;
+    + `<tbody>${body}<tr class="sum"><td>${L('Celkem', 'Total')}</td><td class="${cellClass}">${fmt(totalValue)}</td></tr></tbody></table>`;
 }
 
 // ───────────── Markup ─────────────

@@ -79,8 +79,7 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
   );
   parts.push(heading(`${L('Tok', 'Flow')} — ${MONTHS[viewMonth]} ${viewYear} <span class="opt" title="${tip}">(${L('plán', 'plan')})</span>`));
   parts.push(flowRow(L('Příjmy', 'Income'), fmt(fig.flow.inc), 'pos'));
-  // A month without expenses shows its zero like every other zero, not in the expense red.
-  parts.push(flowRow(L('Výdaje', 'Expenses'), fmt(fig.flow.exp), cls(fig.flow.exp)));
+  parts.push(flowRow(L('Výdaje', 'Expenses'), fmt(fig.flow.exp), 'neg'));
   parts.push(flowRow(L('Saldo', 'Balance'), fmt(fig.flow.net), cls(fig.flow.net)));
 
   parts.push(heading(`${L('Výhled likvidity', 'Liquidity outlook')} <span class="opt">(${L('odhad, bez závazků', 'estimate, excl. liabilities')})</span>`));

@@ -46,7 +46,7 @@ export function yearTableMarkup(fig, { year = '', currentMonth = -1, hasAssets =
       + '</tr>');
   }
   rows.push(`<tr class="sum"><td>Σ ${L('rok', 'year')}</td>`
-    + `<td class="pos">${fmt(inc)}</td><td class="${cls(exp)}">${fmt(exp)}</td>`
+    + `<td class="pos">${fmt(inc)}</td><td class="neg">${fmt(exp)}</td>`
     + `<td class="${cls(inc + exp)}">${fmt(inc + exp)}</td>`
     + totalCell(fig.totals[0], fig.assets[0], hasAssets)
     + totalCell(fig.totals[12], fig.assets[12], hasAssets)
