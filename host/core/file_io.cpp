@@ -280,4 +280,10 @@ std::uint64_t now_ns() {
   return nanos < 0 ? 0 : static_cast<std::uint64_t>(nanos);
 }
 
+std::string folder_of(std::string_view path) {
+  TargetParts parts;
+  if (!split_target(path, parts)) return {};
+  return parts.folder.empty() ? std::string(".") : parts.folder;
+}
+
 }  // namespace cashlark

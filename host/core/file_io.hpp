@@ -52,4 +52,8 @@ std::uint64_t now_ns();
 
 bool path_exists(const std::string& path);
 
+// The folder a path names its file in, split the way the atomic write splits it ("." for a bare
+// file name, "" when the path names no file).
+std::string folder_of(std::string_view path);
+
 }  // namespace cashlark

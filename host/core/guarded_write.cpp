@@ -13,13 +13,6 @@ namespace cashlark {
 
 namespace {
 
-// The folder part of a path ("." for a bare file name).
-std::string folder_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // An exclusive lock on the document's folder for the check and the write together, so that two
 // windows of the program (two profiles of one user, or a second start) can never both find the
 // text they expect and then write one over the other. The folder is locked, not the file: the

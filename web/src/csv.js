@@ -45,21 +45,24 @@ export function normNum(text) {
   }
   let s = String(text ?? '').replace(/\s+/g, '').replace(/\u2212/g, '-');
   s = s.replace(/[^0-9.,-]/g, '');
-  const commas = count(s, ','), dots = count(s, '.');
-  if (commas && dots) {
-    if (s.lastIndexOf(',') > s.lastIndexOf('.')) s = s.replace(/\./g, '').replace(',', '.');
-    else s = s.replace(/,/g, '');
-  } else if (commas > 1) {
-    s = s.replace(/,/g, '');
-  } else if (dots > 1) {
-    s = s.replace(/\./g, '');
-  } else if (commas) {
-    s = s.replace(',', '.');
-  }
+  s = withDecimalPoint(s);
   const m = /^-?(?:\d+(?:\.\d*)?|\.\d+)/.exec(s);
   if (!m) return 0;
   const n = Number(m[0]);
   return Number.isFinite(n) ? n : 0;
+}
+
+// The separators of a number's text turned into one decimal point: whichever of "," and "." comes
+// last is the decimal separator when both occur, a separator repeated on its own groups thousands,
+// a single one is the decimal separator.
+function withDecimalPoint(s) {
+  const commas = count(s, ','), dots = count(s, '.');
+  if (commas && dots) {
+    return s.lastIndexOf(',') > s.lastIndexOf('.') ? s.replace(/\./g, '').replace(',', '.') : s.replace(/,/g, '');
+  }
+  if (commas > 1) return s.replace(/,/g, '');
+  if (dots > 1) return s.replace(/\./g, '');
+  return commas ? s.replace(',', '.') : s;
 }
 
 function count(s, ch) {
@@ -78,18 +81,7 @@ export function parseAmount(text) {
   const lead = /^[+-]?[\d.,]*/.exec(s)[0];
   if (/^[eE][+-]?\d/.test(s.slice(lead.length))) return NaN;
   const neg = lead[0] === '-';
-  let body = lead.replace(/^[+-]/, '');
-  const commas = count(body, ','), dots = count(body, '.');
-  if (commas && dots) {
-    if (body.lastIndexOf(',') > body.lastIndexOf('.')) body = body.replace(/\./g, '').replace(',', '.');
-    else body = body.replace(/,/g, '');
-  } else if (commas > 1) {
-    body = body.replace(/,/g, '');
-  } else if (dots > 1) {
-    body = body.replace(/\./g, '');
-  } else if (commas) {
-    body = body.replace(',', '.');
-  }
+  const body = withDecimalPoint(lead.replace(/^[+-]/, ''));
   const m = /^(?:\d+(?:\.\d*)?|\.\d+)/.exec(body);
   if (!m) return NaN;
   const n = Number(m[0]);
@@ -192,7 +184,7 @@ function rowText(r) {
 // afresh.
 const lines = new WeakMap();
 
-function rowLine(r) {
+export function rowLine(r) {
   const h = lines.get(r);
   if (h !== undefined && h[0] === r.datum && h[1] === r.typ && h[2] === r.ucet && h[3] === r.kategorie &&
       h[4] === r.popis && h[5] === r.castka && h[6] === r.interni && h[7] === r.plan &&

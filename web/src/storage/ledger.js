@@ -13,6 +13,7 @@ import {
   forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
 } from './backups.js';
 import { LS_CSV, LS_UNSAVED } from './keys.js';
+import { contentHash } from '../sync/hash.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
   checkFile, setSyncHooks,
@@ -203,7 +204,8 @@ async function writeLedger() {
     if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
   // The host writes only over the text this page last saw in the file.
-  const expect = expectationFor(text);
+  const hash = contentHash(text);
+  const expect = expectationFor(hash);
   if (expect !== null) args.expect = expect;
   try {
     await invoke('save_data', args);
@@ -221,7 +223,7 @@ async function writeLedger() {
   }
   if (ledgerNo === installed) {
     failing = false;
-    fileHolds(text);
+    fileHolds(text, hash);
   }
   // A later save may still be on its way; only the save of the mirror's own text clears the mark.
   const mirror = getLocal(mirrorKey);

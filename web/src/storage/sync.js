@@ -64,8 +64,7 @@ export function setSyncHooks(h) {
 }
 
 // The file was read (start-up, profile switch) or a save of this text was confirmed.
-export function fileHolds(text) {
-  const hash = contentHash(text);
+export function fileHolds(text, hash = contentHash(text)) {
   confirmed = { text, hash };
   if (expectNext === null || !own.includes(hash)) expectNext = hash;
 }
@@ -76,10 +75,10 @@ export function forgetFile() {
   expectNext = null;
 }
 
-// The fingerprint to send with a save of `text`; the save after it will expect this text.
-export function expectationFor(text) {
+// The fingerprint to send with a save of the text whose fingerprint is `hash`; the save after it
+// will expect this text.
+export function expectationFor(hash) {
   const expect = expectNext;
-  const hash = contentHash(text);
   expectNext = hash;
   own.push(hash);
   if (own.length > OWN_TEXTS) own.shift();
@@ -151,13 +150,13 @@ async function resolveOnce() {
   }
   if (own.includes(hash)) {
     // One of the page's own saves, seen late.
-    fileHolds(text);
+    fileHolds(text, hash);
     return;
   }
 
   const theirs = parseCSV(text);
   if (text.trim() === '' || (!theirs.length && theirs.skipped === 0)) {
-    if (!state.ledger.length) { fileHolds(text); return; }
+    if (!state.ledger.length) { fileHolds(text, hash); return; }
     // A file the host cannot read (a folder in its place, no permission) also reads as empty; its
     // saves fail and say so. Only a file that is really gone or empty is announced here.
     if (!(await goneOrEmpty())) return;
@@ -179,7 +178,7 @@ async function resolveOnce() {
   hooks.pushUndo();
   if (unchangedHere) {
     state.ledger = Array.from(theirs);
-    fileHolds(text);
+    fileHolds(text, hash);
     touch();
     ui.renderAll();
     ui.flash(L('Soubor se změnil na disku — načteno znovu.', 'The file changed on disk — reloaded.'));
@@ -197,7 +196,7 @@ async function resolveOnce() {
   }
   if (!stillInPlace(ledgerNo)) return;
   state.ledger = rows;
-  fileHolds(text);
+  fileHolds(text, hash);
   touch();
   ui.renderAll();
   await resave(hash);
@@ -240,38 +239,33 @@ async function keepWindowVersion(rows) {
   }
 }
 
-// Rows as the file writes them, counted.
-function countKeys(rows) {
+// The rows of `a` that `b` holds too (`shared`), and the others (`only`), in the order of `a`;
+// each copy of a row counts once per side.
+function splitRows(a, b) {
   const counts = new Map();
-  for (const r of rows) {
+  for (const r of b) {
     const k = rowKey(r);
     counts.set(k, (counts.get(k) || 0) + 1);
   }
-  return counts;
-}
-
-// The rows two ledgers share (each copy counted once per side), in the order of the first: the
-// base when the window's own base is unknown, so nothing either side holds counts as deleted.
-export function commonRows(a, b) {
-  const counts = countKeys(b);
-  return a.filter((r) => {
+  const shared = [];
+  const only = [];
+  for (const r of a) {
     const k = rowKey(r);
     const n = counts.get(k) || 0;
-    if (n > 0) counts.set(k, n - 1);
-    return n > 0;
-  });
+    if (n > 0) {
+      counts.set(k, n - 1);
+      shared.push(r);
+    } else only.push(r);
+  }
+  return { shared, only };
 }
 
-// The rows of `a` that `b` does not hold (copies counted).
-export function rowsNotIn(a, b) {
-  const counts = countKeys(b);
-  return a.filter((r) => {
-    const k = rowKey(r);
-    const n = counts.get(k) || 0;
-    if (n > 0) counts.set(k, n - 1);
-    return n === 0;
-  });
-}
+// The base when the window's own base is unknown: what both hold, so nothing either side holds
+// counts as deleted.
+export const commonRows = (a, b) => splitRows(a, b).shared;
+
+// The rows of `a` that `b` does not hold.
+export const rowsNotIn = (a, b) => splitRows(a, b).only;
 
 // ---------------------------------------------------------------------------------------------
 // What the host reports of the data folder

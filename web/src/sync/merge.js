@@ -19,15 +19,10 @@
 //     the file's version, and the window's version, when it has one, goes to `conflicts` so the
 //     caller can keep it in a copy.
 
-import { serializeCSV } from '../csv.js';
-
-const HEADER_CUT = serializeCSV([]).indexOf('\n') + 1;
+import { rowLine } from '../csv.js';
 
 // The row as the ledger file writes it.
-export function rowKey(r) {
-  const text = serializeCSV([r]);
-  return text.slice(HEADER_CUT, -1);
-}
+export const rowKey = rowLine;
 
 // How one side differs from the base.
 //   baseTo[i]   the side's index of base row i, or -1 when it is gone there
