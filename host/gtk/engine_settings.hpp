@@ -10,6 +10,9 @@
 
 namespace cashlark {
 
+// The page is painted on the CPU where the machine has no GPU: choose_painting (painting.hpp),
+// called by both programs before the toolkit starts.
+
 // A new settings object for the page's web view (the caller owns the reference).
 WebKitSettings* new_page_settings();
 

@@ -11,6 +11,7 @@
 extern "C" {
 #include "icon_resource.h"  // generated C, without C++ guards
 }
+#include "painting.hpp"
 #include "paths.hpp"
 #include "main_window.hpp"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   // desktop entry names as StartupWMClass, so docks group the window under the entry's icon.
   g_set_prgname(kAppId);
   g_set_application_name(kProductName);
+  choose_painting();  // before anything of the engine starts: it reads this once
   // GTK is given no arguments: the command line is not the toolkit's to interpret.
   if (!gtk_init_check(nullptr, nullptr)) return fail_start("cannot open the display (is DISPLAY set?)");
   gdk_set_program_class(kAppId);  // after init, which derives its own from the program name

@@ -12,6 +12,7 @@
 
 #include "app_info.hpp"
 #include "engine_settings.hpp"
+#include "painting.hpp"
 
 namespace {
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   }
   g_set_prgname(kAppId);
   g_set_application_name(kProductName);
+  choose_painting();  // as the program does, so the floor paints the same way
   if (!gtk_init_check(nullptr, nullptr)) return 101;
 
   GObjectPtr<WebKitWebContext> context = new_persistent_web_context();

@@ -1,0 +1,43 @@
+#include "painting.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace cashlark {
+
+namespace {
+
+bool has_render_node(const std::string& dri_dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dri_dir, ec);
+  if (ec) return false;
+  for (const auto& entry : it) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+bool truthy(const std::optional<std::string>& value) {
+  return value && !value->empty() && *value != "0" && *value != "false";
+}
+
+}  // namespace
+
+bool prefer_cpu_painting(const std::string& dri_dir,
+                         const std::function<std::optional<std::string>(const char*)>& getenv) {
+  if (getenv(kCpuPaintingVariable)) return false;
+  if (truthy(getenv("LIBGL_ALWAYS_SOFTWARE"))) return true;
+  return !has_render_node(dri_dir);
+}
+
+void choose_painting() {
+  auto lookup = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (!value) return std::nullopt;
+    return std::string(value);
+  };
+  if (prefer_cpu_painting("/dev/dri", lookup)) setenv(kCpuPaintingVariable, "1", 0);
+}
+
+}  // namespace cashlark
