@@ -88,15 +88,36 @@ export function wireViewButtons(main, selector, key, attr) {
   }
 }
 
+// Sticky elements further down (the list's search bar, the year table's header) stop below the
+// top bar, whose height changes with the language and the window width. Its height is taken once
+// the frame's layout is done, not right after the markup is placed: reading it there lays out the
+// whole area at once, and changing the property then lays it out a second time. The property is
+// only written when the height differs, which after the first render it rarely does.
+let topbarWatch = null;
+function setTopbarHeight(main, px) {
+  const value = `${px}px`;
+  if (main.style.getPropertyValue('--topbar-h') !== value) main.style.setProperty('--topbar-h', value);
+}
+function watchTopbar(main) {
+  const topbar = main.querySelector('.topbar');
+  if (typeof ResizeObserver !== 'function' || !topbar) {
+    topbarWatch?.disconnect();
+    setTopbarHeight(main, topbar ? topbar.offsetHeight : 0);
+    return;
+  }
+  topbarWatch ??= new ResizeObserver((entries) => {
+    for (const e of entries) if (e.target.isConnected) setTopbarHeight(main, e.target.offsetHeight);
+  });
+  topbarWatch.disconnect();
+  topbarWatch.observe(topbar);
+}
+
 export function renderMain() {
   const main = document.getElementById('main');
   if (!main) return;
   main.innerHTML = mainMarkup();
 
-  // Sticky elements further down (the list's search bar, the year table's header) stop below
-  // the top bar, whose height changes with the language and the window width.
-  const topbar = main.querySelector('.topbar');
-  main.style.setProperty('--topbar-h', `${topbar ? topbar.offsetHeight : 0}px`);
+  watchTopbar(main);
 
   wireBanners(main);
   const raX = main.querySelector('#raX');

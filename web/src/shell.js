@@ -108,9 +108,10 @@ let _selCleanup = null;
 const enhanced = new WeakSet();
 const OPEN_KEYS = new Set(['Enter', ' ', 'ArrowDown', 'ArrowUp']);
 
-// Gives every select that does not have it yet the drawn option list. Idempotent per element.
-export function enhanceSelects() {
-  for (const sel of document.querySelectorAll('select')) {
+// Gives every select (within `root`, the whole page by default) that does not have it yet the
+// drawn option list. Idempotent per element.
+export function enhanceSelects(root = document) {
+  for (const sel of root.querySelectorAll('select')) {
     if (enhanced.has(sel)) continue;
     enhanced.add(sel);
     sel.addEventListener('mousedown', (e) => {

@@ -124,6 +124,54 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
     + '</div></div>';
 }
 
+// The rows drawn with the list itself, and the size of each later slice. Laying out a row of
+// fields costs the engine about 0.6 ms; a month of the generated ten-year ledger has 170 rows, of
+// which a window shows a dozen under the calendar.
+const FIRST_ROWS = 30;
+const SLICE_ROWS = 25;
+// The markup of the rows still to come, and the number of the list they belong to: a new list
+// (any full render) abandons the rows of the one before.
+let laterRows = [];
+let streamToken = 0;
+
+// Appends the rows still to come to the list on the page, a slice after each frame, so the frames
+// that show the month are not held up by rows below the window.
+function streamRows(list) {
+  const token = streamToken;
+  const step = () => {
+    if (token !== streamToken || !list.isConnected || !laterRows.length) return;
+    appendRows(list, laterRows.splice(0, SLICE_ROWS));
+    if (laterRows.length) afterFrame(step);
+  };
+  // The first slice waits for the frame after the one that shows the month, which is then not
+  // held up either.
+  if (laterRows.length) requestAnimationFrame(() => afterFrame(step));
+}
+
+// Runs fn once the next frame has been produced.
+function afterFrame(fn) {
+  requestAnimationFrame(() => setTimeout(fn, 0));
+}
+
+function appendRows(list, parts) {
+  const erows = list.querySelector('.erows');
+  if (!erows || !parts.length) return;
+  const tail = document.createElement('div');
+  tail.innerHTML = parts.join('');
+  const fresh = [...tail.children];
+  erows.append(...fresh);
+  for (const el of fresh) enhanceSelects(el);
+}
+
+// Puts every row still to come into the list at once: the search and the sign filter work on
+// all of the month's rows.
+export function flushRows() {
+  const list = listBlock();
+  if (!list || !laterRows.length) return;
+  streamToken++;
+  appendRows(list, laterRows.splice(0));
+}
+
 const SIGNS = [['all', 'Vše', 'All'], ['in', 'Příjmy', 'Income'], ['out', 'Výdaje', 'Expenses']];
 
 // The list holds every item of the month, in the list's order; the search and the sign filter
@@ -164,7 +212,12 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
     rows[div] = `<div class="mli-div${futureShown ? '' : ' hidden'}"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`;
   }
   const none = lastShown < 0;
-  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${rows.join('')}</div>` : '')
+  // A busy month has more rows than a window shows: the first ones go in with the list, the
+  // others follow in slices after the frames that show them (see streamRows).
+  streamToken++;
+  const first = rows.length > FIRST_ROWS ? rows.slice(0, FIRST_ROWS) : rows;
+  laterRows = rows.length > FIRST_ROWS ? rows.slice(FIRST_ROWS) : [];
+  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${first.join('')}</div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
 }
@@ -282,7 +335,8 @@ export function rewireList() {
   };
   search.onfocus = () => snapToList();
 
-  enhanceSelects();
+  enhanceSelects(list);
+  streamRows(list);
 }
 
 // Brings the list up to the search text and the sign filter; the calendar, the panel and the
@@ -291,6 +345,7 @@ export function rewireList() {
 export function rerenderList(focusSearch) {
   const list = listBlock();
   if (!list) return;
+  flushRows();
   showSelected(list);
   if (focusSearch) {
     const s = list.querySelector('#listSearch');

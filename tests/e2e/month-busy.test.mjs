@@ -1,0 +1,87 @@
+// A busy month (more rows than a window shows) in the real program: the list is drawn in parts
+// after the first frames, and must still end up holding every item once, in order, whatever the
+// user does in between.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, makeHome, readData, HEADER } from './harness.mjs';
+
+const pad = (n) => String(n).padStart(2, '0');
+const now = new Date();
+const Y = now.getFullYear();
+const M0 = now.getMonth();
+const ym = (m0) => {
+  const d = new Date(Y, m0, 1);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}`;
+};
+const N = 120;
+// N items spread over days 1–28, each with its own amount so the list order is fixed: by date,
+// then by amount descending. Every tenth is called "Zvláštní" so a search picks a few, late ones
+// among them. The month before holds three items only.
+const lines = [`${ym(M0)}-01,kotva,Běžný,,stav účtu,10000.00,0,0,,`];
+for (let k = 0; k < N; k++) {
+  const name = k % 10 === 9 ? `Zvláštní ${k}` : `Položka ${k}`;
+  lines.push(`${ym(M0)}-${pad(1 + (k % 28))},pohyb,Běžný,Jídlo,${name},-${100 + k}.00,0,0,,`);
+}
+for (let k = 0; k < 3; k++) lines.push(`${ym(M0 - 1)}-1${k},pohyb,Běžný,Jídlo,Dříve ${k},-10.00,0,0,,`);
+const CSV = [HEADER, ...lines].join('\n') + '\n';
+const CONFIG = JSON.stringify({ lang: 'cs', accounts: [{ name: 'Běžný', type: 'cash' }] });
+
+// The list order the month must show: ledger positions 1..N sorted by date, then amount desc.
+const expected = Array.from({ length: N }, (_, k) => ({ idx: k + 1, day: 1 + (k % 28), amt: -(100 + k) }))
+  .sort((a, b) => a.day - b.day || b.amt - a.amt)
+  .map((e) => e.idx);
+
+let app;
+before(async () => {
+  app = await startApp(await makeHome({
+    'Dropbox/Trovanek/cashlark.csv': CSV,
+    'Dropbox/Trovanek/cashlark-config.json': CONFIG,
+  }));
+  await app.waitSidebar();
+});
+after(async () => { await app?.close(); });
+
+const rowsNow = () => app.exec('return [...document.querySelectorAll("#main .erow")].map((r) => Number(r.dataset.idx));');
+const visibleRows = () => app.exec('return [...document.querySelectorAll("#main .erow")].filter((r) => r.offsetParent !== null).map((r) => Number(r.dataset.idx));');
+const completeList = () => app.waitFor(async () => {
+  const r = await rowsNow();
+  return r.length >= N ? r : null;
+}, { message: 'every row of the month' });
+
+test('a busy month ends with every item once, in list order, each with its wired fields', async () => {
+  assert.deepEqual(await completeList(), expected);
+  // Rows that came later work like the first ones: the drawn option list and a saved edit.
+  const last = expected[N - 1];
+  await app.exec(`document.querySelector('#main .erow[data-idx="${last}"] .ie-ucet').dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));`);
+  assert.equal(await app.exec('return !!document.querySelector(".sel-pop")'), true, 'option list of a late row');
+  await app.exec('document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));');
+  await app.exec(`const f = document.querySelector('#main .erow[data-idx="${last}"] .ie-popis');
+    f.value = 'Přepsáno'; f.dispatchEvent(new Event('change', { bubbles: true }));`);
+  await app.waitFor(async () => (await readData(app.home, 'cashlark.csv')).includes(',Přepsáno,'), { message: 'late row saved' });
+  await app.exec(`const f = document.querySelector('#main .erow[data-idx="${last}"] .ie-popis');
+    f.value = 'Položka ${last - 1}'; f.dispatchEvent(new Event('change', { bubbles: true }));`);
+});
+
+test('a search typed before the list is complete filters all of the month, late rows included', async () => {
+  // Away and back in one go, then the search at once: the list is not complete yet.
+  await app.exec(`document.getElementById('prev').click(); document.getElementById('next').click();
+    const s = document.getElementById('listSearch'); s.value = 'zvláštní'; s.dispatchEvent(new Event('input', { bubbles: true }));`);
+  const want = expected.filter((idx) => (idx - 1) % 10 === 9);
+  assert.deepEqual(await visibleRows(), want);
+  assert.deepEqual(await rowsNow(), expected, 'the hidden rows are all there too');
+  await app.exec(`const s = document.getElementById('listSearch'); s.value = ''; s.dispatchEvent(new Event('input', { bubbles: true }));`);
+  assert.deepEqual(await visibleRows(), expected);
+});
+
+test('moving on while the list is still being drawn leaves no rows of the month before', async () => {
+  // Several months within a few frames, ending on the busy one and on the small one.
+  await app.exec(`document.getElementById('prev').click(); document.getElementById('next').click();
+    return new Promise((r) => requestAnimationFrame(() => { document.getElementById('prev').click(); document.getElementById('next').click(); r(true); }));`);
+  assert.deepEqual(await completeList(), expected);
+  await app.exec(`document.getElementById('prev').click();`);
+  // Long enough for any slice of the busy month still pending to have run.
+  await app.exec('return new Promise((r) => { let n = 0; const f = () => (++n < 20 ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); });');
+  assert.deepEqual(await rowsNow(), [N + 1, N + 2, N + 3]);
+  await app.exec(`document.getElementById('next').click();`);
+  assert.deepEqual(await completeList(), expected);
+});
