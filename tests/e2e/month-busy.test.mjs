@@ -85,3 +85,40 @@ test('moving on while the list is still being drawn leaves no rows of the month 
   await app.exec(`document.getElementById('next').click();`);
   assert.deepEqual(await completeList(), expected);
 });
+
+test('a full render after typing in a row shows the stored item again, touched or not', async () => {
+  await completeList();
+  const first = expected[0];
+  const field = `#main .erow[data-idx="${first}"] .ie-castka`;
+  // Not a number: the row is not saved and the field keeps the typed text until a full render.
+  await app.exec(`const f = document.querySelector('${field}'); f.value = 'abc'; f.dispatchEvent(new Event('input', { bubbles: true })); f.dispatchEvent(new Event('change', { bubbles: true }));`);
+  assert.equal(await app.exec(`return document.querySelector('${field}').value`), 'abc');
+  // A balance saved from the sidebar renders everything again.
+  await app.openBalance('Běžný');
+  await app.exec(`document.getElementById('f_val').value = '12345';
+    document.querySelector('#modalRoot .actions .primary').click();`);
+  await app.waitFor(async () => (await readData(app.home, 'cashlark.csv')).includes(',kotva,Běžný,,stav účtu,12345'), { message: 'balance saved' });
+  assert.equal(await app.exec(`return document.querySelector('${field}').value`), String(100 + first - 1));
+  assert.deepEqual(await completeList(), expected);
+
+  // Typed but not committed, then Ctrl+Z: the undo renders the list from the restored ledger.
+  await app.exec(`const f = document.querySelector('${field}'); f.focus(); f.value = '777'; f.dispatchEvent(new Event('input', { bubbles: true }));`);
+  await app.keys('z', ['\uE009']);
+  await app.waitFor(async () => !(await readData(app.home, 'cashlark.csv')).includes(',12345'), { message: 'balance undone' });
+  assert.equal(await app.exec(`return document.querySelector('${field}').value`), String(100 + first - 1));
+  assert.deepEqual(await completeList(), expected);
+});
+
+test('a balance saved while the list is still being drawn leaves it complete, each row once', async () => {
+  // All in one go, so the list is still being drawn when the balance is saved.
+  const partial = await app.exec(`document.getElementById('prev').click(); document.getElementById('next').click();
+    const n = document.querySelectorAll('#main .erow').length;
+    document.querySelector('#side .acct[data-acct="Běžný"]').click();
+    document.getElementById('f_val').value = '23456';
+    document.querySelector('#modalRoot .actions .primary').click();
+    return n;`);
+  assert.ok(partial < N, 'the list was not complete yet');
+  assert.deepEqual(await completeList(), expected);
+  await app.exec('return new Promise((r) => { let n = 0; const f = () => (++n < 20 ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); });');
+  assert.deepEqual(await rowsNow(), expected);
+});

@@ -5,7 +5,7 @@ import { state } from './state.js';
 import { L, MONTHS } from './i18n.js';
 import { renderSide } from './views/side.js';
 import { mainBanners, wireBanners } from './views/banners.js';
-import { monthStrip, tabContent, wireTabContent } from './views/tabs.js';
+import { monthStrip, tabContentParts, wireTabContent } from './views/tabs.js';
 import { openAdd } from './actions.js';
 
 export const TABS = [
@@ -67,14 +67,78 @@ function monthBar() {
   return `<div class="monthbar"><div class="nav">${nav}</div><h2>${mainTitle()}</h2><div class="tabs">${tabs}</div></div>`;
 }
 
-// The full markup of the main area for the current state.
-export function mainMarkup() {
+// The markup of the main area for the current state, in parts in document order: the banners,
+// the top bar, then the content (see tabContentParts).
+export function mainParts() {
   const empty = ledgerIsEmpty();
   const strip = state.tab === 'month' && !empty ? monthStrip() : '';
   const topbar = `<div class="topbar">${monthBar()}${strip}</div>`;
-  const content = empty ? emptyHero() : tabContent(state.tab);
+  const content = empty ? [emptyHero()] : tabContentParts(state.tab);
   const banners = state.ledger.length === 0 ? '' : mainBanners();
-  return banners + topbar + content;
+  return [banners, topbar, ...content];
+}
+
+// The full markup of the main area for the current state.
+export function mainMarkup() {
+  return mainParts().join('');
+}
+
+// The parts the main area holds: the markup of each and the nodes made from it. A render whose
+// part comes out exactly the same keeps that part's elements, unless the user has worked in them
+// since (typed, changed a field, pressed a button): a balance saved in the Month tab then rebuilds
+// the banner and leaves the calendar and the list of hundreds of fields in place.
+let placed = [];
+const touched = new WeakSet();
+
+function topLevel(main, node) {
+  let n = node;
+  while (n && n.parentNode !== main) n = n.parentNode;
+  return n;
+}
+
+// Marks the part an event happened in as worked in. Installed once per main element.
+const watched = new WeakSet();
+function watchTouches(main) {
+  if (watched.has(main)) return;
+  watched.add(main);
+  const mark = (e) => {
+    const n = topLevel(main, e.target);
+    if (n) touched.add(n);
+  };
+  main.addEventListener('input', mark, true);
+  main.addEventListener('change', mark, true);
+  main.addEventListener('click', (e) => {
+    if (e.target && e.target.closest && e.target.closest('button')) mark(e);
+  }, true);
+}
+
+function placeMain(main, parts) {
+  watchTouches(main);
+  const next = parts.map((html, i) => {
+    const old = placed[i];
+    const same = old && old.html === html && old.nodes.length > 0
+      && old.nodes.every((n) => n.parentNode === main && !touched.has(n));
+    return same ? old : { html, nodes: null };
+  });
+  const kept = new Set(next.flatMap((p) => p.nodes || []));
+  if (kept.size === 0) main.textContent = '';
+  else for (const child of [...main.childNodes]) if (!kept.has(child)) child.remove();
+  const range = document.createRange();
+  range.selectNodeContents(main);
+  let ref = main.firstChild;
+  for (const p of next) {
+    if (p.nodes) {
+      for (const n of p.nodes) {
+        if (n === ref) ref = n.nextSibling;
+        else main.insertBefore(n, ref);
+      }
+      continue;
+    }
+    const frag = range.createContextualFragment(p.html);
+    p.nodes = [...frag.childNodes];
+    main.insertBefore(frag, ref);
+  }
+  placed = next;
 }
 
 // Buttons that only change view state: a click sets state[key] to the button's data-<attr> and
@@ -115,7 +179,7 @@ function watchTopbar(main) {
 export function renderMain() {
   const main = document.getElementById('main');
   if (!main) return;
-  main.innerHTML = mainMarkup();
+  placeMain(main, mainParts());
 
   watchTopbar(main);
 

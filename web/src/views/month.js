@@ -129,23 +129,28 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
 // which a window shows a dozen under the calendar.
 const FIRST_ROWS = 30;
 const SLICE_ROWS = 25;
-// The markup of the rows still to come, and the number of the list they belong to: a new list
-// (any full render) abandons the rows of the one before.
-let laterRows = [];
-let streamToken = 0;
+// The rows after the first ones of the list markup built last, and the list on the page with its
+// rows still to come. A render that keeps the list on the page (its markup came out the same)
+// lets that list's rows go on coming; a new list starts with the rows built for it.
+let builtLater = [];
+let stream = { list: null, rows: [] };
+const started = new WeakSet();
 
 // Appends the rows still to come to the list on the page, a slice after each frame, so the frames
 // that show the month are not held up by rows below the window.
 function streamRows(list) {
-  const token = streamToken;
+  if (started.has(list)) return;
+  started.add(list);
+  stream = { list, rows: builtLater };
+  builtLater = [];
   const step = () => {
-    if (token !== streamToken || !list.isConnected || !laterRows.length) return;
-    appendRows(list, laterRows.splice(0, SLICE_ROWS));
-    if (laterRows.length) afterFrame(step);
+    if (stream.list !== list || !list.isConnected || !stream.rows.length) return;
+    appendRows(list, stream.rows.splice(0, SLICE_ROWS));
+    if (stream.rows.length) afterFrame(step);
   };
   // The first slice waits for the frame after the one that shows the month, which is then not
   // held up either.
-  if (laterRows.length) requestAnimationFrame(() => afterFrame(step));
+  if (stream.rows.length) requestAnimationFrame(() => afterFrame(step));
 }
 
 // Runs fn once the next frame has been produced.
@@ -167,9 +172,8 @@ function appendRows(list, parts) {
 // all of the month's rows.
 export function flushRows() {
   const list = listBlock();
-  if (!list || !laterRows.length) return;
-  streamToken++;
-  appendRows(list, laterRows.splice(0));
+  if (!list || stream.list !== list || !stream.rows.length) return;
+  appendRows(list, stream.rows.splice(0));
 }
 
 const SIGNS = [['all', 'Vše', 'All'], ['in', 'Příjmy', 'Income'], ['out', 'Výdaje', 'Expenses']];
@@ -214,9 +218,8 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   const none = lastShown < 0;
   // A busy month has more rows than a window shows: the first ones go in with the list, the
   // others follow in slices after the frames that show them (see streamRows).
-  streamToken++;
   const first = rows.length > FIRST_ROWS ? rows.slice(0, FIRST_ROWS) : rows;
-  laterRows = rows.length > FIRST_ROWS ? rows.slice(FIRST_ROWS) : [];
+  builtLater = rows.length > FIRST_ROWS ? rows.slice(FIRST_ROWS) : [];
   const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${first.join('')}</div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
@@ -247,10 +250,15 @@ function showSelected(list, ctx = modelContext(state)) {
 
 // ───────────── The tab as a whole ─────────────
 
-export function renderMonth() {
+// The tab's content in its two parts: the calendar with the panel, and the list.
+export function monthParts() {
   const ctx = modelContext(state);
   const today = todayISO();
-  return `<div class="month-top">${renderCalendar(ctx, today)}${monthAside(ctx)}</div>${renderMonthList(ctx, today)}`;
+  return [`<div class="month-top">${renderCalendar(ctx, today)}${monthAside(ctx)}</div>`, renderMonthList(ctx, today)];
+}
+
+export function renderMonth() {
+  return monthParts().join('');
 }
 
 export function wireMonth(main) {

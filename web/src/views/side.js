@@ -98,12 +98,20 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
   return parts.join('');
 }
 
+// The markup the sidebar holds, and its first element: a render whose markup is the same (a tab
+// switch, a change that moves no figure) leaves the sidebar as it is instead of laying it out
+// and painting it again.
+let placed = { markup: null, first: null };
+
 // Rebuilds the sidebar and wires its tiles: a click on any tile opens that account's balance.
 export function renderSide() {
   const side = document.getElementById('side');
   if (!side) return;
   const view = { viewYear: state.viewYear, viewMonth: state.viewMonth };
-  side.innerHTML = sideMarkup(sidebarFigures(modelContext(state), view), view);
+  const markup = sideMarkup(sidebarFigures(modelContext(state), view), view);
+  if (markup === placed.markup && side.firstElementChild === placed.first && placed.first) return;
+  side.innerHTML = markup;
+  placed = { markup, first: side.firstElementChild };
   for (const el of side.querySelectorAll('.acct')) {
     el.onclick = () => openSetBalance(el.dataset.acct);
   }

@@ -1,7 +1,7 @@
 // Content of the four tabs below the top bar, and the month strip inside the top bar. Each tab
 // lives in a module of its own; this one only dispatches to them.
 
-import { monthStrip as stripOf, renderMonth, wireMonth } from './month.js';
+import { monthStrip as stripOf, monthParts, wireMonth } from './month.js';
 import { renderYear, wireYear } from './year.js';
 import { renderCat, wireCat } from './categories.js';
 import { renderAccounts, wireAccounts } from './accounts.js';
@@ -17,8 +17,14 @@ export function tabContent(tab) {
     case 'year': return renderYear();
     case 'cat': return renderCat();
     case 'acct': return renderAccounts();
-    default: return renderMonth();
+    default: return monthParts().join('');
   }
+}
+
+// The same markup in parts, each one or more whole elements in document order: the Month tab's
+// calendar with its panel and its list are two, every other tab's content is one.
+export function tabContentParts(tab) {
+  return tab === 'month' ? monthParts() : [tabContent(tab)];
 }
 
 // Wires the freshly rendered content of the open tab.
