@@ -31,6 +31,11 @@ bool prefer_cpu_painting(const std::string& dri_dir,
   return !has_render_node(dri_dir);
 }
 
+bool painting_on_cpu() {
+  const char* value = std::getenv(kCpuPaintingVariable);
+  return truthy(value ? std::optional<std::string>(value) : std::nullopt);
+}
+
 void choose_painting() {
   auto lookup = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);

@@ -21,6 +21,10 @@ inline constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_REND
 bool prefer_cpu_painting(const std::string& dri_dir,
                          const std::function<std::optional<std::string>(const char*)>& getenv);
 
+// True when the engine of this process paints on the CPU: kCpuPaintingVariable is set to a value
+// other than empty, "0" or "false" (by choose_painting, or by the user).
+bool painting_on_cpu();
+
 // Sets kCpuPaintingVariable for this process (and so its web process) when prefer_cpu_painting
 // says so for the real /dev/dri and environment.
 void choose_painting();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_info.hpp"
+#include "painting.hpp"
 
 namespace cashlark {
 
@@ -73,12 +74,29 @@ void fit_default_size(GtkWindow* window) {
   }
 }
 
+// Where the page is painted on the CPU, the main area scrolls within the page's own layer. As a
+// layer of its own (the engine's default), the scrolled content was painted and kept far beyond
+// the window: a busy Month list held about 40 MiB more, and a continuous scroll through it took
+// 46-48 ms a frame instead of 37-39.
+void scroll_overflow_in_place(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); i++) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "AsyncOverflowScrolling") == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 WebKitSettings* new_page_settings() {
-  return webkit_settings_new_with_settings("enable-javascript", TRUE,
-                                           "javascript-can-open-windows-automatically", FALSE,
-                                           "enable-developer-extras", FALSE, nullptr);
+  WebKitSettings* settings = webkit_settings_new_with_settings("enable-javascript", TRUE,
+                                                               "javascript-can-open-windows-automatically", FALSE,
+                                                               "enable-developer-extras", FALSE, nullptr);
+  if (painting_on_cpu()) scroll_overflow_in_place(settings);
+  return settings;
 }
 
 GObjectPtr<WebKitWebContext> new_persistent_web_context() {

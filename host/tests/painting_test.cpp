@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "temp_home.hpp"
@@ -48,6 +50,20 @@ TEST_F(Painting, CpuOnlyWithoutAGpuOrWhenSoftwareGlIsForced) {
     };
     EXPECT_EQ(prefer_cpu_painting(dri.string(), lookup), c.cpu) << c.name;
   }
+}
+
+TEST(PaintingOnCpu, FollowsTheEngineVariable) {
+  const char* saved = std::getenv(kCpuPaintingVariable);
+  const std::string keep = saved ? saved : "";
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {nullptr, false}, {"", false}, {"0", false}, {"false", false}, {"1", true}, {"yes", true}};
+  for (const auto& [value, cpu] : cases) {
+    if (value) setenv(kCpuPaintingVariable, value, 1);
+    else unsetenv(kCpuPaintingVariable);
+    EXPECT_EQ(painting_on_cpu(), cpu) << (value ? value : "(unset)");
+  }
+  if (saved) setenv(kCpuPaintingVariable, keep.c_str(), 1);
+  else unsetenv(kCpuPaintingVariable);
 }
 
 }  // namespace
