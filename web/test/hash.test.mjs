@@ -22,7 +22,9 @@ test('contentHash', async (t) => {
   for (const [text, want] of cases) {
     await t.test(JSON.stringify(text), () => assert.equal(contentHash(text), want));
   }
-  for (const text of ['Nájem ř ž 💶', 'datum,typ\n2026-01-01,pohyb\n', '\u00a0\u2212'.repeat(500)]) {
+  // Lone surrogates (either half, at the end, or two first halves in a row) count as U+FFFD.
+  for (const text of ['Nájem ř ž 💶', 'datum,typ\n2026-01-01,pohyb\n', '\u00a0\u2212'.repeat(500), '\u007f\u0080\u07ff\u0800\uffff',
+    'a\ud800b', 'a\udc00', 'x\ud83d', '\ud83d\ud83d\udcb6', '\udcb6\ud83d']) {
     await t.test(`as UTF-8: ${JSON.stringify(text.slice(0, 12))}`, () => assert.equal(contentHash(text), reference(text)));
   }
 });
