@@ -91,7 +91,11 @@ export function parseAmount(text) {
 
 // Date field → zero-padded ISO date, or null. Accepts Y-M-D and D.M.YYYY (spaces allowed after
 // the dots); month and day are not range-checked.
+const CANON_DATE = /^\d{4}-\d{2}-\d{2}$/;
+
 export function normDate(text) {
+  // The program's own files hold the canonical form, which is its own normal form.
+  if (typeof text === 'string' && text.length === 10 && CANON_DATE.test(text)) return text;
   const s = String(text ?? '').trim();
   let m = /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(s);
   if (m) return `${m[1]}-${m[2].padStart(2, '0')}-${m[3].padStart(2, '0')}`;
@@ -102,6 +106,8 @@ export function normDate(text) {
 
 // The markers: the whole field as a number, surrounding white space allowed; otherwise 0.
 function markerNum(text) {
+  if (text === '0') return 0;
+  if (text === '1') return 1;
   const t = String(text ?? '').trim();
   if (t === '') return 0;
   const n = Number(t);
@@ -126,22 +132,25 @@ export function parseCSV(text) {
   // Position of each known column; a later duplicate wins.
   const pos = {};
   header.forEach((name, i) => { if (COLS.includes(name)) pos[name] = i; });
+  // Field position of each column in COLS order, -1 when the header lacks it.
+  const at = COLS.map((name) => (pos[name] === undefined ? -1 : pos[name]));
+  const [iDatum, iTyp, iUcet, iKat, iPopis, iCastka, iInterni, iPlan, iProti, iLink] = at;
   for (let li = 1; li < lines.length; li++) {
     const f = splitCSV(lines[li]);
-    const get = (name) => (pos[name] === undefined ? '' : f[pos[name]] ?? '');
-    const datum = normDate(get('datum'));
+    const get = (i) => (i < 0 ? '' : f[i] ?? '');
+    const datum = normDate(get(iDatum));
     if (datum === null) { rows.skipped++; continue; }
     rows.push({
       datum,
-      typ: get('typ'),
-      ucet: get('ucet'),
-      kategorie: get('kategorie'),
-      popis: get('popis'),
-      castka: normNum(get('castka')),
-      interni: markerNum(get('interni')),
-      plan: markerNum(get('plan')),
-      protiucet: get('protiucet'),
-      link: get('link'),
+      typ: get(iTyp),
+      ucet: get(iUcet),
+      kategorie: get(iKat),
+      popis: get(iPopis),
+      castka: normNum(get(iCastka)),
+      interni: markerNum(get(iInterni)),
+      plan: markerNum(get(iPlan)),
+      protiucet: get(iProti),
+      link: get(iLink),
     });
   }
   return rows;

@@ -238,7 +238,17 @@ async function writeLedger() {
 // in between is read back from its mirror, never from a file the change did not reach. Changes
 // within one frame share one save of the latest rows. Resolves like saveData.
 export function persist() {
-  if (awaitingLedger) return Promise.resolve(false);
+  const saved = saveSoon();
+  if (saved === null) return Promise.resolve(false);
+  ui.renderAll();
+  return saved;
+}
+
+// The save half of persist, for a change whose caller redraws only what it changed (a row of the
+// Month list saved in place redraws the sidebar): the unsaved mark now, the save after the frame.
+// Null while no ledger is in place (nothing is saved then), else resolves like saveData.
+export function saveSoon() {
+  if (awaitingLedger) return null;
   touch();
   setLocal(lsKey(LS_UNSAVED), '1');
   let saved = pending && pending.promise;
@@ -256,7 +266,6 @@ export function persist() {
     pending = job;
     env.afterFrame(job.run);
   }
-  ui.renderAll();
   return saved;
 }
 

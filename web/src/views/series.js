@@ -8,7 +8,7 @@ import { state } from '../state.js';
 import { L, MONTHS } from '../i18n.js';
 import { fmt, esc } from '../format.js';
 import { modal, closeModal, flash } from '../shell.js';
-import { pushUndo, persist, saveData } from '../storage.js';
+import { pushUndo, persist, saveSoon } from '../storage.js';
 import { renderAll, renderMain } from '../render.js';
 import { renderSide } from './side.js';
 import {
@@ -155,7 +155,7 @@ export function saveRow(idx) {
   const next = editedRow(row, v);
   state.ledger[idx] = next;
   setShownRow(idx, next);
-  saveData();
+  saveSoon();
   renderSide();
 }
 
