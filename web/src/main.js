@@ -8,6 +8,7 @@ import { openDay } from './views/editor.js';
 import { boot, setUi, undo, flushSaves } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
 import { setDesktop } from './views/desktop.js';
+import { prepareFaces } from './fonts.js';
 
 // The Cancel and Close buttons of dialogs call closeModal from inline handlers.
 window.closeModal = closeModal;
@@ -60,3 +61,5 @@ if (navigator.webdriver === true) {
 // The storage layer reaches the shell only through these hooks.
 setUi({ renderAll, flash, applyLang, renderWelcome });
 boot();
+// After boot has sent its first request: the faces are prepared while the host answers.
+prepareFaces();

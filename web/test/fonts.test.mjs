@@ -44,3 +44,30 @@ test('twenty faces: every family, weight and range once, at its served path', ()
     assert.equal(f.display, 'swap', f.url);
   }
 });
+
+test('the preloaded files are prepared as the faces that hold them, one request per file', async () => {
+  const { preloadedFaces } = await import('../src/fonts.js');
+  const html = readFileSync(new URL('../index.html', import.meta.url), 'utf8');
+  const hrefs = [...html.matchAll(/<link rel="preload" href="([^"]+)" as="font"/g)].map((m) => m[1]);
+  assert.ok(hrefs.length > 0);
+  const doc = {
+    querySelectorAll: () => hrefs.map((href) => ({ getAttribute: (name) => (name === 'href' ? href : null) })),
+  };
+  const asked = preloadedFaces(doc);
+  assert.equal(asked.length, hrefs.length, 'every preloaded file is asked for');
+  // Each request must name a declared face whose file is the preloaded one and whose range holds
+  // the sample character, or the font set would prepare another file (or none).
+  const inRange = (range, ch) => range.split(',').some((part) => {
+    const [lo, hi] = part.trim().replace('U+', '').split('-').map((h) => parseInt(h.replace('U+', ''), 16));
+    const c = ch.codePointAt(0);
+    return c >= lo && c <= (hi ?? lo);
+  });
+  const declared = faces();
+  hrefs.forEach((href, i) => {
+    const m = /^(\d+) 16px "(.+)"$/.exec(asked[i].font);
+    assert.ok(m, asked[i].font);
+    const face = declared.find((f) => f.family === m[2] && f.weight === Number(m[1]) && inRange(f.range, asked[i].text));
+    assert.ok(face, `${href}: no face for ${asked[i].font} / ${asked[i].text}`);
+    assert.equal(`assets/${face.url}`, href);
+  });
+});
