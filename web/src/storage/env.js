@@ -5,8 +5,7 @@
 // runs under node. Every storage module that keeps running state registers a reset with
 // onEnvReset, so a new environment always starts the layer afresh.
 
-// The longest a save waits for the frame that shows its change.
-const AFTER_FRAME_LIMIT = 100;
+import { afterFrame } from '../frame.js';
 
 function defaultEnv() {
   const g = globalThis;
@@ -17,22 +16,8 @@ function defaultEnv() {
     },
     now: () => new Date(),
     setTimeout: (fn, ms) => g.setTimeout(fn, ms),
-    // Runs fn once the frame after the current task has been produced (at the latest after a
-    // short timer, since a hidden window produces no frames); at once where nothing draws frames.
-    afterFrame: (fn) => {
-      if (typeof g.requestAnimationFrame !== 'function') {
-        fn();
-        return;
-      }
-      let done = false;
-      const once = () => {
-        if (done) return;
-        done = true;
-        fn();
-      };
-      g.requestAnimationFrame(() => g.setTimeout(once, 0));
-      g.setTimeout(once, AFTER_FRAME_LIMIT);
-    },
+    // A save runs right after the frame that shows its change.
+    afterFrame: (fn) => afterFrame(fn, g),
     fetchText: async (url) => {
       const r = await g.fetch(url);
       if (!r.ok) throw new Error(`HTTP ${r.status}`);

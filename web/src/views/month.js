@@ -10,6 +10,7 @@ import { todayISO, daysInMonth } from '../dates.js';
 import { modelContext, itemsOnDay, isInternalTransfer, flowAccounts, accountsInLedger } from '../model/index.js';
 import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount } from '../model/month.js';
 import { enhanceSelects } from '../shell.js';
+import { afterFrame } from '../frame.js';
 import { renderAll } from '../render.js';
 import { catDatalist } from './categories.js';
 import { openDay } from './editor.js';
@@ -134,13 +135,11 @@ const SLICE_ROWS = 25;
 // lets that list's rows go on coming; a new list starts with the rows built for it.
 let builtLater = [];
 let stream = { list: null, rows: [] };
-const started = new WeakSet();
 
 // Appends the rows still to come to the list on the page, a slice after each frame, so the frames
 // that show the month are not held up by rows below the window.
 function streamRows(list) {
-  if (started.has(list)) return;
-  started.add(list);
+  if (stream.list === list) return;
   stream = { list, rows: builtLater };
   builtLater = [];
   const step = () => {
@@ -149,13 +148,9 @@ function streamRows(list) {
     if (stream.rows.length) afterFrame(step);
   };
   // The first slice waits for the frame after the one that shows the month, which is then not
-  // held up either.
+  // held up either. The wait starts inside that first frame: a month that takes longer than
+  // afterFrame's limit to draw must not get its slice before the second one.
   if (stream.rows.length) requestAnimationFrame(() => afterFrame(step));
-}
-
-// Runs fn once the next frame has been produced.
-function afterFrame(fn) {
-  requestAnimationFrame(() => setTimeout(fn, 0));
 }
 
 function appendRows(list, parts) {
