@@ -45,7 +45,7 @@ function syncHost(files = {}) {
 }
 
 let flashes, ls, confirms;
-function setup(host) {
+function setup(host, envExtra = {}) {
   Object.assign(state, {
     ledger: [], config: null, profilesMeta: initialProfiles(), activeProfile: 'default',
     profilesSupported: false, lang: 'cs', currency: 'CZK',
@@ -57,6 +57,7 @@ function setup(host) {
   setEnv({
     host, localStorage: ls, now: () => new Date(2026, 0, 5, 9, 30, 7), setTimeout: () => {}, warn: () => {},
     window: { confirm: (msg) => { confirms.push(msg); return true; } },
+    ...envExtra,
   });
   setUi({ renderAll() {}, flash: (msg) => flashes.push(msg), applyLang() {} });
 }
@@ -76,6 +77,26 @@ test('saves carry the fingerprint of the text they replace; quick successive sav
   assert.equal(saves[1].args.expect, contentHash(csvOf('a', 'b')));
   assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
   assert.deepEqual(flashes, []);
+});
+
+test('a save leaves its fingerprint until after the frame; the next save and the report of its own write still use it', async () => {
+  const host = syncHost({ data: csvOf('a') });
+  // Frame callbacks are held: the saves (the jobs named run) are started by hand, the rest never.
+  const held = [];
+  setup(host, { afterFrame: (fn) => held.push(fn) });
+  const startSaves = () => { for (const fn of held.splice(0)) if (fn.name === 'run') fn(); else held.push(fn); };
+  await boot();
+  pushUndo(); state.ledger = [...state.ledger, row('b')]; persist(); startSaves();
+  await settle();
+  pushUndo(); state.ledger = [...state.ledger, row('c')]; persist(); startSaves();
+  await settle();
+  const saves = host.calls.filter((c) => c.name === 'save_data');
+  assert.deepEqual(saves.map((c) => c.args.expect), [contentHash(csvOf('a')), contentHash(csvOf('a', 'b'))]);
+  assert.equal(held.length, 2, 'each save left its fingerprint for after the frame');
+  await onFileEvent({ name: 'cashlark.csv' });
+  assert.deepEqual(flashes, []);
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b', 'c']);
 });
 
 test('an outside change with nothing unsaved in the window is simply loaded', async () => {

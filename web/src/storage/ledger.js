@@ -13,7 +13,7 @@ import {
   forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
 } from './backups.js';
 import { LS_CSV, LS_UNSAVED } from './keys.js';
-import { contentHash } from '../sync/hash.js';
+import { laterHash } from '../sync/hash.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
   checkFile, setSyncHooks,
@@ -203,10 +203,13 @@ async function writeLedger() {
     const refused = await ensureKept('data');
     if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
-  // The host writes only over the text this page last saw in the file.
-  const hash = contentHash(text);
+  // The host writes only over the text this page last saw in the file. This text's own
+  // fingerprint is needed only by the next save; it is worked out after the next frame, not
+  // between the frame that shows the change and the one after it.
+  const hash = laterHash(text);
   const expect = expectationFor(hash);
   if (expect !== null) args.expect = expect;
+  env.afterFrame(hash);
   try {
     await invoke('save_data', args);
   } catch (e) {

@@ -29,6 +29,7 @@ export const CHANGED_ON_DISK = 'the file changed on disk';
 // How many of the page's own recent texts are recognised when the file reports a change.
 const OWN_TEXTS = 8;
 
+// A fingerprint below is its hex text, or a function giving it (see laterHash).
 let confirmed = null;  // { text, hash } the file holds as far as the page knows
 let expectNext = null; // fingerprint for the next save: the text of the last save sent
 let own = [];          // fingerprints of the texts the page sent recently
@@ -63,10 +64,21 @@ export function setSyncHooks(h) {
   hooks = { ...hooks, ...h };
 }
 
+const hexOf = (hash) => (typeof hash === 'function' ? hash() : hash);
+const confirmedHash = () => (confirmed ? hexOf(confirmed.hash) : null);
+
+// Whether a fingerprint is one of the page's own recent texts. Its own entry is found without
+// working anything out.
+function isOwn(hash) {
+  if (own.includes(hash)) return true;
+  const hex = hexOf(hash);
+  return own.some((h) => hexOf(h) === hex);
+}
+
 // The file was read (start-up, profile switch) or a save of this text was confirmed.
 export function fileHolds(text, hash = contentHash(text)) {
   confirmed = { text, hash };
-  if (expectNext === null || !own.includes(hash)) expectNext = hash;
+  if (expectNext === null || !isOwn(hash)) expectNext = hash;
 }
 
 // Forget the file: the next save writes without a condition (no bridge, or a new profile).
@@ -82,7 +94,7 @@ export function expectationFor(hash) {
   expectNext = hash;
   own.push(hash);
   if (own.length > OWN_TEXTS) own.shift();
-  return expect;
+  return expect === null ? null : hexOf(expect);
 }
 
 // A save failed for another reason: the file still holds what it held before.
@@ -143,12 +155,12 @@ async function resolveOnce() {
   const text = await readDocument('load_data');
   if (text === null || !stillInPlace(ledgerNo)) return;
   const hash = contentHash(text);
-  if (confirmed && hash === confirmed.hash) {
+  if (confirmed && hash === confirmedHash()) {
     // Nothing new on disk; a refused save only needs sending again.
     if (serializeCSV(state.ledger) !== text) await resave(hash);
     return;
   }
-  if (own.includes(hash)) {
+  if (isOwn(hash)) {
     // One of the page's own saves, seen late.
     fileHolds(text, hash);
     return;

@@ -16,6 +16,13 @@ export function contentHash(text) {
   return hash;
 }
 
+// A fingerprint worked out when first asked for. A save sends its text at once; the fingerprint
+// of that text is only needed by the save after it, or when the file reports a change.
+export function laterHash(text) {
+  let hash = null;
+  return () => (hash ??= contentHash(text));
+}
+
 function fnv1a64(s) {
   const bytes = encoder.encode(s);
   // The 64-bit state in four 16-bit limbs (h0 lowest): the prime 2^40 + 0x1b3 multiplies as a
