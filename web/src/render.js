@@ -156,8 +156,13 @@ export function wireViewButtons(main, selector, key, attr) {
 // top bar, whose height changes with the language and the window width. Its height is taken once
 // the frame's layout is done, not right after the markup is placed: reading it there lays out the
 // whole area at once, and changing the property then lays it out a second time. The property is
-// only written when the height differs, which after the first render it rarely does.
+// only written when the height differs. The Month tab's bar is taller than the others' (it holds
+// the month strip): the height last measured for the same kind of bar, language and window width
+// is written with the markup, so switching tabs lays the area out once, not a second time in the
+// frame after.
 let topbarWatch = null;
+let topbarKey = '';
+const topbarHeights = new Map();
 function setTopbarHeight(main, px) {
   const value = `${px}px`;
   if (main.style.getPropertyValue('--topbar-h') !== value) main.style.setProperty('--topbar-h', value);
@@ -169,8 +174,16 @@ function watchTopbar(main) {
     setTopbarHeight(main, topbar ? topbar.offsetHeight : 0);
     return;
   }
+  topbarKey = `${!!topbar.querySelector('.mstrip')}|${state.lang}|${window.innerWidth}`;
+  const known = topbarHeights.get(topbarKey);
+  if (known !== undefined) setTopbarHeight(main, known);
   topbarWatch ??= new ResizeObserver((entries) => {
-    for (const e of entries) if (e.target.isConnected) setTopbarHeight(main, e.target.offsetHeight);
+    for (const e of entries) {
+      if (!e.target.isConnected) continue;
+      const px = e.target.offsetHeight;
+      topbarHeights.set(topbarKey, px);
+      setTopbarHeight(main, px);
+    }
   });
   topbarWatch.disconnect();
   topbarWatch.observe(topbar);
