@@ -127,9 +127,34 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
 
 // The rows drawn with the list itself, and the size of each later slice. Laying out a row of
 // fields costs the engine about 0.6 ms; a month of the generated ten-year ledger has 170 rows, of
-// which a window shows a dozen under the calendar.
+// which a window shows a few under the calendar. The list is drawn with the rows the window can
+// show (at least MIN_FIRST_ROWS, at most FIRST_ROWS), the others follow.
 const FIRST_ROWS = 30;
+const MIN_FIRST_ROWS = 8;
 const SLICE_ROWS = 25;
+// The calendar above the list is a week taller or shorter from month to month.
+const LIST_TOP_SLACK = 160;
+
+// Where the first row of the list stood in the main area's content and how tall it was, as
+// measured after the frame that showed the list last.
+let rowsGeom = null;
+
+function measureRows(list) {
+  const main = document.getElementById('main');
+  const row = list.isConnected && list.querySelector('.erows .erow:not(.hidden)');
+  if (!main || !row) return;
+  const top = row.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
+  rowsGeom = { top, height: Math.max(20, row.offsetHeight) };
+}
+
+// How many shown rows the list is drawn with: enough to fill the window at its scroll position.
+function firstShownRows() {
+  const main = document.getElementById('main');
+  if (!main || !rowsGeom) return FIRST_ROWS;
+  const bottom = main.scrollTop + main.clientHeight;
+  const need = Math.ceil((bottom - Math.max(0, rowsGeom.top - LIST_TOP_SLACK)) / rowsGeom.height) + 2;
+  return Math.min(FIRST_ROWS, Math.max(MIN_FIRST_ROWS, need));
+}
 // The rows after the first ones of the list markup built last, and the list on the page with its
 // rows still to come. A render that keeps the list on the page (its markup came out the same)
 // lets that list's rows go on coming; a new list starts with the rows built for it.
@@ -191,13 +216,16 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   let divided = false;
   let lastShown = -1;
   let futureShown = false;
+  const shownAt = [];
   for (const { row, idx } of all) {
     const future = row.datum > today;
     if (!divided && future) {
       rows.push(null); // the divider, once its visibility is known
+      shownAt.push(false);
       divided = true;
     }
     const visible = selected.has(idx);
+    shownAt.push(visible);
     if (visible) {
       lastShown = rows.length;
       futureShown ||= future;
@@ -212,9 +240,17 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   }
   const none = lastShown < 0;
   // A busy month has more rows than a window shows: the first ones go in with the list, the
-  // others follow in slices after the frames that show them (see streamRows).
-  const first = rows.length > FIRST_ROWS ? rows.slice(0, FIRST_ROWS) : rows;
-  builtLater = rows.length > FIRST_ROWS ? rows.slice(FIRST_ROWS) : [];
+  // others follow in slices after the frames that show them (see streamRows). Rows hidden by
+  // the filters take no room, so only shown ones count.
+  let cut = rows.length;
+  if (rows.length > MIN_FIRST_ROWS) {
+    const want = firstShownRows();
+    let count = 0;
+    cut = rows.findIndex((html, i) => (count += shownAt[i] ? 1 : 0) > want);
+    if (cut < 0) cut = rows.length;
+  }
+  const first = rows.slice(0, cut);
+  builtLater = rows.slice(cut);
   const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${first.join('')}</div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
@@ -340,6 +376,7 @@ export function rewireList() {
 
   enhanceSelects(list);
   streamRows(list);
+  afterFrame(() => measureRows(list));
 }
 
 // Brings the list up to the search text and the sign filter; the calendar, the panel and the
