@@ -504,9 +504,14 @@ test('persist in a page that draws frames: the render first, then one save of th
     const { ls } = setup({ host, afterFrame: (fn) => frames.push(fn) });
     return { host, ls };
   };
+  // The load, and the frame after it (which works out the file's fingerprint).
+  const load = async () => {
+    await loadData();
+    frames.splice(0).forEach((fn) => fn());
+  };
   await t.test('the unsaved mark is set before the render; mirror and file follow the frame', async () => {
     const { host, ls } = framedSetup();
-    await loadData();
+    await load();
     let atRender;
     setUi({ renderAll: () => { atRender = { unsaved: ls.getItem('cashlark_unsaved'), mirror: ls.getItem('cashlark_csv') }; } });
     pushUndo();
@@ -522,7 +527,7 @@ test('persist in a page that draws frames: the render first, then one save of th
   });
   await t.test('a page about to end starts the waiting save at once', async () => {
     const { host, ls } = framedSetup();
-    await loadData();
+    await load();
     pushUndo();
     state.ledger = [...state.ledger, row('b')];
     persist();
@@ -538,7 +543,7 @@ test('persist in a page that draws frames: the render first, then one save of th
   });
   await t.test('changes within one frame share one save', async () => {
     const { host } = framedSetup();
-    await loadData();
+    await load();
     state.ledger = [...state.ledger, row('b')];
     const first = persist();
     state.ledger = [...state.ledger, row('c')];
@@ -553,7 +558,7 @@ test('persist in a page that draws frames: the render first, then one save of th
   await t.test('a profile change starts a waiting save for the profile whose rows it holds', async () => {
     const { host } = framedSetup();
     await loadProfilesMeta();
-    await loadData();
+    await load();
     state.ledger = [...state.ledger, row('b')];
     const saved = persist();
     assert.equal(await switchToProfile('firma'), true);

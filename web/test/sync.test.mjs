@@ -92,7 +92,7 @@ test('a save leaves its fingerprint until after the frame; the next save and the
   await settle();
   const saves = host.calls.filter((c) => c.name === 'save_data');
   assert.deepEqual(saves.map((c) => c.args.expect), [contentHash(csvOf('a')), contentHash(csvOf('a', 'b'))]);
-  assert.equal(held.length, 2, 'each save left its fingerprint for after the frame');
+  assert.equal(held.length, 3, 'the load and each save left their fingerprint for after the frame');
   await onFileEvent({ name: 'cashlark.csv' });
   assert.deepEqual(flashes, []);
   assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);

@@ -80,8 +80,13 @@ export async function loadData(request = null) {
   failing = false;
   const { text, fromHost } = await (request || requestLedger());
 
-  if (fromHost) fileHolds(text);
-  else forgetFile();
+  // The file's fingerprint is needed by the first save or a report of a change on disk, not by
+  // the first frame.
+  if (fromHost) {
+    const hash = laterHash(text);
+    fileHolds(text, hash);
+    env.afterFrame(hash);
+  } else forgetFile();
 
   let rows = parseCSV(text);
   const msgs = [];
@@ -140,12 +145,21 @@ export async function loadData(request = null) {
   return state.ledger;
 }
 
+// The first `n` lines of a text that hold more than blanks (the whole text need not be split).
+function filledLines(text, n) {
+  const out = [];
+  const line = /[^\r\n]+/g;
+  let m;
+  while (out.length < n && (m = line.exec(text)) !== null) if (m[0].trim() !== '') out.push(m[0]);
+  return out;
+}
+
 // What a load could not read in a text that holds data (more than a header alone): the columns
 // without which every row reads wrong (no date: no row; no amount: every amount 0, and the next
 // save writes 0.00 over all of them), and whether it gave no row at all, whatever the cause.
 const NEEDED = ['datum', 'typ', 'castka'];
 function unread(rows, text) {
-  const filled = text.split(/\r\n?|\n/).filter((l) => l.trim() !== '');
+  const filled = filledLines(text, 2);
   const headerAlone = filled.length === 1 && !splitCSV(filled[0]).some((f) => normDate(f) !== null);
   if (!filled.length || headerAlone) return { missing: [], noRows: false };
   return {
