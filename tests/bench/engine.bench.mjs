@@ -22,7 +22,8 @@
 //   --rows N  the ledger size (default 20000; without --quick the interactions also run on 100000)
 //   --verbose every start's figures and screen changes
 // Needs build/cashlark and build/cashlark-floor (make build); CASHLARK_BINARY=<path> measures another
-// build of the program instead (the e2e harness, which the interactions run on, honours it too).
+// build of the program instead (the e2e harness, which the interactions run on, honours it too);
+// BENCH_RUNS=<n> sets the number of starts and repetitions, for comparing two builds more closely.
 import { spawn, execFileSync } from 'node:child_process';
 import { closeSync, fstatSync, openSync, readSync, readdirSync, readFileSync, statSync, unlinkSync, constants } from 'node:fs';
 import { mkdtemp, open, rm, stat } from 'node:fs/promises';
@@ -51,7 +52,7 @@ const option = (name) => {
 };
 const quick = flag('--quick');
 const verbose = flag('--verbose');
-const RUNS = quick ? 3 : 7;
+const RUNS = Number(process.env.BENCH_RUNS) || (quick ? 3 : 7);
 const only = option('--only')?.split(',');
 const rows = Number(option('--rows') || 20000);
 const uiRows = quick || option('--rows') ? [rows] : [rows, 100000];
