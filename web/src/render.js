@@ -161,8 +161,13 @@ export function wireViewButtons(main, selector, key, attr) {
 // is written with the markup, so switching tabs lays the area out once, not a second time in the
 // frame after.
 let topbarWatch = null;
-let topbarKey = '';
 const topbarHeights = new Map();
+const topbarKey = (topbar) => `${!!topbar.querySelector('.mstrip')}|${state.lang}|${window.innerWidth}`;
+function rememberTopbar(topbar, px) {
+  // A window dragged to many widths leaves many keys; the recent ones are enough.
+  if (topbarHeights.size >= 32) topbarHeights.clear();
+  topbarHeights.set(topbarKey(topbar), px);
+}
 function setTopbarHeight(main, px) {
   const value = `${px}px`;
   if (main.style.getPropertyValue('--topbar-h') !== value) main.style.setProperty('--topbar-h', value);
@@ -174,14 +179,13 @@ function watchTopbar(main) {
     setTopbarHeight(main, topbar ? topbar.offsetHeight : 0);
     return;
   }
-  topbarKey = `${!!topbar.querySelector('.mstrip')}|${state.lang}|${window.innerWidth}`;
-  const known = topbarHeights.get(topbarKey);
+  const known = topbarHeights.get(topbarKey(topbar));
   if (known !== undefined) setTopbarHeight(main, known);
   topbarWatch ??= new ResizeObserver((entries) => {
     for (const e of entries) {
       if (!e.target.isConnected) continue;
       const px = e.target.offsetHeight;
-      topbarHeights.set(topbarKey, px);
+      rememberTopbar(e.target, px);
       setTopbarHeight(main, px);
     }
   });
