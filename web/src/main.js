@@ -60,6 +60,5 @@ if (navigator.webdriver === true) {
 
 // The storage layer reaches the shell only through these hooks.
 setUi({ renderAll, flash, applyLang, renderWelcome });
-boot();
-// After boot has sent its first request: the faces are prepared while the host answers.
-prepareFaces();
+// The faces are prepared while the host reads the ledger.
+boot(() => prepareFaces());

@@ -92,6 +92,20 @@ test('boot asks for the ledger without waiting for the configuration, and render
   assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
 });
 
+test('boot runs its waiting work once the configuration and the ledger are asked for, before the ledger is read', async () => {
+  const host = fakeHost({ 'data:default': csvOf('a') });
+  setup({ host });
+  let seen = null;
+  await boot(() => { seen = { asked: host.names(), rows: state.ledger.length, renders }; });
+  assert.deepEqual(seen, { asked: ['load_profiles', 'load_config', 'load_data'], rows: 0, renders: 0 });
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
+  // Work that fails does not stop the start-up.
+  setup({ host });
+  await boot(() => { throw new Error('no fonts here'); });
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
+  assert.equal(renders, 1);
+});
+
 test('a host without the profile command: main profile, no profile argument', async () => {
   const host = fakeHost({ 'data:default': csvOf('a') }, { load_profiles: 'command load_profiles not found' });
   setup({ host });

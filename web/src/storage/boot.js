@@ -8,7 +8,10 @@ import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
 import { loadData, awaitLedger, requestLedger } from './ledger.js';
 
-export async function boot() {
+// `whileReading` runs once the configuration and the ledger have been asked for: work the page
+// needs before its first layout (preparing the fonts) is done while the host reads the ledger,
+// instead of holding up the answer to the profile list.
+export async function boot(whileReading = null) {
   awaitLedger();
   listenForFileEvents();
   try {
@@ -16,6 +19,9 @@ export async function boot() {
     await loadProfilesMeta();
     const config = loadConfig();
     const ledger = requestLedger();
+    if (whileReading) {
+      try { whileReading(); } catch (e) { warn('start-up', e); }
+    }
     await config;
     await loadData(ledger);
     await replayFileEvents();
