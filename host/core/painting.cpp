@@ -1,8 +1,11 @@
 #include "painting.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <thread>
 
 namespace cashlark {
 
@@ -36,6 +39,11 @@ bool painting_on_cpu() {
   return truthy(value ? std::optional<std::string>(value) : std::nullopt);
 }
 
+unsigned cpu_painting_threads(unsigned cores) {
+  const unsigned at_least = std::min(std::max(cores, 1u), 2u);
+  return std::clamp(cores / 2, at_least, 8u);
+}
+
 void choose_painting() {
   auto lookup = [](const char* name) -> std::optional<std::string> {
     const char* value = std::getenv(name);
@@ -43,6 +51,10 @@ void choose_painting() {
     return std::string(value);
   };
   if (prefer_cpu_painting("/dev/dri", lookup)) setenv(kCpuPaintingVariable, "1", 0);
+  if (painting_on_cpu()) {
+    const std::string threads = std::to_string(cpu_painting_threads(std::thread::hardware_concurrency()));
+    setenv(kCpuPaintingThreadsVariable, threads.c_str(), 0);
+  }
 }
 
 }  // namespace cashlark

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,46 @@ TEST(PaintingOnCpu, FollowsTheEngineVariable) {
   }
   if (saved) setenv(kCpuPaintingVariable, keep.c_str(), 1);
   else unsetenv(kCpuPaintingVariable);
+}
+
+TEST(CpuPaintingThreads, HalfTheCoresButTwoOnSmallMachines) {
+  const std::vector<std::pair<unsigned, unsigned>> cases = {
+      {0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {6, 3}, {8, 4}, {16, 8}, {64, 8}};
+  for (const auto& [cores, threads] : cases) EXPECT_EQ(cpu_painting_threads(cores), threads) << cores << " cores";
+}
+
+// choose_painting works on the process environment: each case sets it up and restores it.
+TEST(ChoosePainting, SetsThePaintingThreadsOnlyForCpuPaintingAndNeverOverTheUsersValue) {
+  const char* names[] = {kCpuPaintingVariable, kCpuPaintingThreadsVariable};
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved[n] = v ? std::optional<std::string>(v) : std::nullopt;
+  }
+  auto set = [](const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  const std::string ours = std::to_string(cpu_painting_threads(std::thread::hardware_concurrency()));
+  struct ThreadsCase {
+    const char* name;
+    const char* cpu;       // the user's kCpuPaintingVariable, nullptr when unset
+    const char* threads;   // the user's kCpuPaintingThreadsVariable, nullptr when unset
+    std::optional<std::string> want;
+  };
+  const std::vector<ThreadsCase> cases = {
+      {"CPU painting chosen by the user", "1", nullptr, ours},
+      {"GPU painting chosen by the user", "0", nullptr, std::nullopt},
+      {"the user's own thread count", "1", "3", "3"},
+  };
+  for (const ThreadsCase& c : cases) {
+    set(kCpuPaintingVariable, c.cpu);
+    set(kCpuPaintingThreadsVariable, c.threads);
+    choose_painting();
+    const char* got = std::getenv(kCpuPaintingThreadsVariable);
+    EXPECT_EQ(got ? std::optional<std::string>(got) : std::nullopt, c.want) << c.name;
+  }
+  for (const char* n : names) set(n, saved[n] ? saved[n]->c_str() : nullptr);
 }
 
 }  // namespace
