@@ -288,10 +288,6 @@ export function monthParts() {
   return [`<div class="month-top">${renderCalendar(ctx, today)}${monthAside(ctx)}</div>`, renderMonthList(ctx, today)];
 }
 
-export function renderMonth() {
-  return monthParts().join('');
-}
-
 export function wireMonth(main) {
   for (const b of main.querySelectorAll('.mstrip-b')) {
     b.onclick = () => {

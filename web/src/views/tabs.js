@@ -11,20 +11,16 @@ export function monthStrip() {
   return stripOf();
 }
 
-// Markup of the open tab's content for a non-empty ledger (and of the Accounts tab always).
-export function tabContent(tab) {
-  switch (tab) {
-    case 'year': return renderYear();
-    case 'cat': return renderCat();
-    case 'acct': return renderAccounts();
-    default: return monthParts().join('');
-  }
-}
-
-// The same markup in parts, each one or more whole elements in document order: the Month tab's
-// calendar with its panel and its list are two, every other tab's content is one.
+// Markup of the open tab's content for a non-empty ledger (and of the Accounts tab always), in
+// parts, each one or more whole elements in document order: the Month tab's calendar with its
+// panel and its list are two, every other tab's content is one.
 export function tabContentParts(tab) {
-  return tab === 'month' ? monthParts() : [tabContent(tab)];
+  switch (tab) {
+    case 'year': return [renderYear()];
+    case 'cat': return [renderCat()];
+    case 'acct': return [renderAccounts()];
+    default: return monthParts();
+  }
 }
 
 // Wires the freshly rendered content of the open tab.
