@@ -148,9 +148,12 @@ function measureRows(list) {
 }
 
 // How many shown rows the list is drawn with: enough to fill the window at its scroll position.
+// Before any list was measured (the first one after start-up) the fewest: at the top of the Month
+// tab the calendar fills most of the window, and every row drawn with the list lengthens the
+// first layout of the page; any rows the window does show follow a frame later.
 function firstShownRows() {
   const main = document.getElementById('main');
-  if (!main || !rowsGeom) return FIRST_ROWS;
+  if (!main || !rowsGeom) return MIN_FIRST_ROWS;
   const bottom = main.scrollTop + main.clientHeight;
   const need = Math.ceil((bottom - Math.max(0, rowsGeom.top - LIST_TOP_SLACK)) / rowsGeom.height) + 2;
   return Math.min(FIRST_ROWS, Math.max(MIN_FIRST_ROWS, need));
