@@ -67,9 +67,10 @@ test('a search typed before the list is complete filters all of the month, late 
   await app.exec(`document.getElementById('prev').click(); document.getElementById('next').click();
     const s = document.getElementById('listSearch'); s.value = 'zvláštní'; s.dispatchEvent(new Event('input', { bubbles: true }));`);
   const want = expected.filter((idx) => (idx - 1) % 10 === 9);
+  assert.deepEqual(await rowsNow(), want, 'the list holds the found rows alone');
   assert.deepEqual(await visibleRows(), want);
-  assert.deepEqual(await rowsNow(), expected, 'the hidden rows are all there too');
   await app.exec(`const s = document.getElementById('listSearch'); s.value = ''; s.dispatchEvent(new Event('input', { bubbles: true }));`);
+  assert.deepEqual(await rowsNow(), expected);
   assert.deepEqual(await visibleRows(), expected);
 });
 
@@ -121,4 +122,56 @@ test('a balance saved while the list is still being drawn leaves it complete, ea
   assert.deepEqual(await completeList(), expected);
   await app.exec('return new Promise((r) => { let n = 0; const f = () => (++n < 20 ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); });');
   assert.deepEqual(await rowsNow(), expected);
+});
+
+test('an item further down edited in the day dialog shows its new text in the list', async () => {
+  await completeList();
+  // The last row of the list: edited through the calendar's day dialog, the list itself is not
+  // worked in, so the render after the save can keep the list's first rows.
+  const last = expected[N - 1];
+  const date = `${ym(M0)}-${pad(1 + ((last - 1) % 28))}`;
+  const name = (last - 1) % 10 === 9 ? `Zvláštní ${last - 1}` : `Položka ${last - 1}`;
+  const field = `#main .erow[data-idx="${last}"] .ie-popis`;
+  const value = () => app.exec(`return document.querySelector('${field}')?.value ?? null`);
+  const edit = async (from, to) => {
+    await app.exec('window.__cashlarkTest.openDay(arguments[0]);', date);
+    await app.waitFor(() => app.exec('return !!document.getElementById("addHere");'), { message: 'day dialog' });
+    await app.exec(`[...document.querySelectorAll('.daylist .di')].find((x) => x.firstElementChild.firstChild.textContent === arguments[0]).click();`, from);
+    await app.waitFor(() => app.exec('return !!document.getElementById("f_popis");'), { message: 'editor' });
+    await app.exec(`document.getElementById('f_popis').value = arguments[0]; document.getElementById('save').click();`, to);
+    await app.waitFor(async () => (await readData(app.home, 'cashlark.csv')).includes(`,${to},`), { message: 'edit saved' });
+  };
+  await edit(name, 'Z dialogu');
+  await app.waitFor(async () => (await value()) === 'Z dialogu', { message: 'the row shows the edit' });
+  assert.deepEqual(await completeList(), expected);
+  await edit('Z dialogu', name);
+  await app.waitFor(async () => (await value()) === name, { message: 'the row shows the edit back' });
+  await app.exec('return new Promise((r) => { let n = 0; const f = () => (++n < 20 ? requestAnimationFrame(f) : r(true)); requestAnimationFrame(f); });');
+  assert.deepEqual(await rowsNow(), expected, 'each row once');
+});
+
+test('with a search, the list holds the found rows with the divider before the first one after today', async () => {
+  // Items after today in this month: the last few days, when today is early enough in the month.
+  const state = () => app.exec(`const e = document.querySelector('#main .erows');
+    return { order: [...e.children].map((c) => c.classList.contains('mli-div') ? 'div' : Number(c.dataset.idx)),
+      last: [...e.querySelectorAll('.erow.last')].map((r) => Number(r.dataset.idx)),
+      dividers: document.querySelectorAll('#main .mli-div').length };`);
+  const search = (text) => app.exec(`const s = document.getElementById('listSearch'); s.value = arguments[0]; s.dispatchEvent(new Event('input', { bubbles: true }));`, text);
+  await completeList();
+  const all = await state();
+  assert.equal(all.dividers, all.order.includes('div') ? 1 : 0);
+  await search('zvláštní');
+  const found = await state();
+  const want = expected.filter((idx) => (idx - 1) % 10 === 9);
+  assert.deepEqual(found.order.filter((x) => x !== 'div'), want);
+  assert.deepEqual(found.last, [want.at(-1)]);
+  // The divider stands before the first found item after today, or nowhere.
+  const firstFuture = all.order.slice(all.order.indexOf('div') + 1).find((idx) => want.includes(idx));
+  if (all.order.includes('div') && firstFuture !== undefined) {
+    assert.equal(found.order[found.order.indexOf(firstFuture) - 1], 'div');
+  } else {
+    assert.ok(!found.order.includes('div'));
+  }
+  await search('');
+  assert.deepEqual(await state(), all);
 });

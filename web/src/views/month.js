@@ -1,7 +1,7 @@
 // The Month tab: the month strip in the top bar, the calendar with the expense panel beside it,
 // and the list of the month's items in which every row is an open editor. Typing in the list's
-// search or switching its sign filter touches the list alone (it shows and hides rows); a saved
-// row redraws only the sidebar (series.js), so the row keeps its focus.
+// search or switching its sign filter touches the list alone (it takes rows out and puts them
+// back); a saved row redraws only the sidebar (series.js), so the row keeps its focus.
 
 import { state } from '../state.js';
 import { L, MONTHS, DOW } from '../i18n.js';
@@ -141,13 +141,13 @@ let rowsGeom = null;
 
 function measureRows(list) {
   const main = document.getElementById('main');
-  const row = list.isConnected && list.querySelector('.erows .erow:not(.hidden)');
+  const row = list.isConnected && list.querySelector('.erows .erow');
   if (!main || !row) return;
   const top = row.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
   rowsGeom = { top, height: Math.max(20, row.offsetHeight) };
 }
 
-// How many shown rows the list is drawn with: enough to fill the window at its scroll position.
+// How many rows the list is drawn with: enough to fill the window at its scroll position.
 // Before any list was measured (the first one after start-up) the fewest: at the top of the Month
 // tab the calendar fills most of the window, and every row drawn with the list lengthens the
 // first layout of the page; any rows the window does show follow a frame later.
@@ -158,52 +158,144 @@ function firstShownRows() {
   const need = Math.ceil((bottom - Math.max(0, rowsGeom.top - LIST_TOP_SLACK)) / rowsGeom.height) + 2;
   return Math.min(FIRST_ROWS, Math.max(MIN_FIRST_ROWS, need));
 }
-// The rows after the first ones of the list markup built last, and the list on the page with its
-// rows still to come. A render that keeps the list on the page (its markup came out the same)
-// lets that list's rows go on coming; a new list starts with the rows built for it.
-let builtLater = [];
-let stream = { list: null, rows: [] };
 
-// Appends the rows still to come to the list on the page, a slice after each frame, so the frames
-// that show the month are not held up by rows below the window.
+// The month's items in list order, each with its row markup and, once made, its row element:
+// { idx, future, html, el }. The list on the page holds the rows of the selected items (the
+// search and the sign filter select), in this order. A row that stops being selected is taken out
+// of the list and kept, fields and all, for when it is selected again, so typing in the search
+// never draws the fields of a busy month anew.
+// `built` is what the last renderMonthList made; `rows` is what the list on the page holds, with
+// the divider element. A render that keeps the list on the page (its markup came out the same)
+// keeps that list's rows; a new list takes the ones built for it.
+let built = { entries: [], divider: '' };
+let rows = { list: null, entries: [], divider: null, streaming: false };
+
+const elementOf = (html) => {
+  const t = document.createElement('div');
+  t.innerHTML = html;
+  return t.firstElementChild;
+};
+
+// Takes over what the last render built for `list`. A new list takes the rows drawn with it. A list
+// the render kept (its first rows came out the same) keeps its rows whose markup is unchanged; a
+// row further down that changed (an item edited in a dialog) is made anew.
+function takeBuilt(list) {
+  const { entries, divider } = built;
+  built = { entries: [], divider: '' };
+  if (rows.list !== list) {
+    const drawn = list.querySelectorAll('.erows > .erow');
+    const chosen = entries.filter((e) => e.selected);
+    drawn.forEach((el, i) => { if (chosen[i]) chosen[i].el = el; });
+    rows = {
+      list, entries, streaming: false,
+      divider: list.querySelector('.erows > .mli-div') || (divider ? elementOf(divider) : null),
+    };
+    return;
+  }
+  if (!entries.length && rows.entries.length) return; // not a render of this list
+  const before = new Map(rows.entries.map((e) => [e.idx, e]));
+  for (const e of entries) {
+    const o = before.get(e.idx);
+    if (o && o.el && o.html === e.html) e.el = o.el;
+  }
+  const kept = new Set(entries.map((e) => e.el));
+  for (const o of rows.entries) if (o.el && !kept.has(o.el)) o.el.remove();
+  rows.entries = entries;
+  if (!rows.divider && divider) rows.divider = elementOf(divider);
+}
+
+// Makes the row elements of the given entries, in one parse.
+function makeRows(entries) {
+  const fresh = entries.filter((e) => !e.el);
+  if (!fresh.length) return;
+  const tail = document.createElement('div');
+  tail.innerHTML = fresh.map((e) => e.html).join('');
+  const els = [...tail.children];
+  fresh.forEach((e, i) => { e.el = els[i]; });
+  for (const el of els) enhanceSelects(el);
+}
+
+// Puts exactly `want` (elements, in list order) into `erows`: the others are taken out, the
+// missing ones inserted in place, the ones already there stay untouched.
+function placeRows(erows, want) {
+  const keep = new Set(want);
+  for (const el of [...erows.children]) if (!keep.has(el)) el.remove();
+  let ref = erows.firstElementChild;
+  for (const el of want) {
+    if (el === ref) ref = ref.nextElementSibling;
+    else erows.insertBefore(el, ref);
+  }
+}
+
+// The rows and the divider the list shows for the selected entries: the divider goes directly
+// before the first selected item after today.
+function wanted(selected) {
+  const want = [];
+  let divided = false;
+  for (const e of selected) {
+    if (!divided && e.future && rows.divider) {
+      want.push(rows.divider);
+      divided = true;
+    }
+    want.push(e.el);
+  }
+  return want;
+}
+
+// Marks the last selected row (its hairline below is left out), also while later rows are to come.
+function markLast(list, selected) {
+  for (const el of list.querySelectorAll('.erows > .erow.last')) el.classList.remove('last');
+  const last = selected.at(-1);
+  if (last?.el) last.el.classList.add('last');
+}
+
+// Appends the selected rows still to come to the list on the page, a slice after each frame, so
+// the frames that show the month are not held up by rows below the window.
 function streamRows(list) {
-  if (stream.list === list) return;
-  stream = { list, rows: builtLater };
-  builtLater = [];
+  if (rows.list !== list || rows.streaming) return;
+  const missing = () => rows.entries.filter((e) => e.selected && !(e.el && e.el.isConnected));
   const step = () => {
-    if (stream.list !== list || !list.isConnected || !stream.rows.length) return;
-    appendRows(list, stream.rows.splice(0, SLICE_ROWS));
-    if (stream.rows.length) afterFrame(step);
+    rows.streaming = false;
+    if (rows.list !== list || !list.isConnected) return;
+    const erows = list.querySelector('.erows');
+    const todo = missing();
+    if (!erows || !todo.length) return;
+    const slice = new Set(todo.slice(0, SLICE_ROWS));
+    makeRows([...slice]);
+    const selected = rows.entries.filter((e) => e.selected);
+    placeRows(erows, wanted(selected.filter((e) => slice.has(e) || e.el?.isConnected)));
+    markLast(list, selected);
+    if (todo.length > slice.size) {
+      rows.streaming = true;
+      afterFrame(step);
+    }
   };
+  if (!missing().length) return;
+  rows.streaming = true;
   // The first slice waits for the frame after the one that shows the month, which is then not
   // held up either. The wait starts inside that first frame: a month that takes longer than
   // afterFrame's limit to draw must not get its slice before the second one.
-  if (stream.rows.length) requestAnimationFrame(() => afterFrame(step));
+  requestAnimationFrame(() => afterFrame(step));
 }
 
-function appendRows(list, parts) {
+// Brings the list on the page up to the selection: every selected row is there, in order, and
+// no other.
+function showRows(list) {
   const erows = list.querySelector('.erows');
-  if (!erows || !parts.length) return;
-  const tail = document.createElement('div');
-  tail.innerHTML = parts.join('');
-  const fresh = [...tail.children];
-  erows.append(...fresh);
-  for (const el of fresh) enhanceSelects(el);
-}
-
-// Puts every row still to come into the list at once: the search and the sign filter work on
-// all of the month's rows.
-export function flushRows() {
-  const list = listBlock();
-  if (!list || stream.list !== list || !stream.rows.length) return;
-  appendRows(list, stream.rows.splice(0));
+  const selected = rows.entries.filter((e) => e.selected);
+  if (erows) {
+    makeRows(selected);
+    placeRows(erows, wanted(selected));
+    markLast(list, selected);
+    erows.classList.toggle('hidden', !selected.length);
+  }
+  list.querySelector('.empty-note')?.classList.toggle('hidden', selected.length > 0);
 }
 
 const SIGNS = [['all', 'Vše', 'All'], ['in', 'Příjmy', 'Income'], ['out', 'Výdaje', 'Expenses']];
 
-// The list holds every item of the month, in the list's order; the search and the sign filter
-// only hide rows (see showSelected), so typing never recreates the hundreds of fields of a busy
-// month. The rows hidden by the filters carry the class "hidden".
+// The list shows the rows of the selected items, in the list's order, under the search bar; the
+// rows of the month's other items are made when they are first selected (see `rows`).
 export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   const all = selectItems(ctx, { viewYear: state.viewYear, viewMonth: state.viewMonth });
   const selected = new Set(monthItems(ctx).map((e) => e.idx));
@@ -215,70 +307,36 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
 
   shown = new Map();
   const choices = rowChoices(ctx);
-  const rows = [];
-  let divided = false;
-  let lastShown = -1;
-  let futureShown = false;
-  const shownAt = [];
+  const entries = [];
   for (const { row, idx } of all) {
-    const future = row.datum > today;
-    if (!divided && future) {
-      rows.push(null); // the divider, once its visibility is known
-      shownAt.push(false);
-      divided = true;
-    }
-    const visible = selected.has(idx);
-    shownAt.push(visible);
-    if (visible) {
-      lastShown = rows.length;
-      futureShown ||= future;
-    }
-    rows.push(editRow(row, idx, today, ctx, choices, visible ? '' : ' hidden'));
+    entries.push({ idx, future: row.datum > today, selected: selected.has(idx), html: editRow(row, idx, today, ctx, choices), el: null });
     shown.set(idx, row);
   }
-  if (lastShown >= 0) rows[lastShown] = rows[lastShown].replace('<div class="erow', '<div class="erow last');
-  const div = rows.indexOf(null);
-  if (div >= 0) {
-    rows[div] = `<div class="mli-div${futureShown ? '' : ' hidden'}"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`;
-  }
-  const none = lastShown < 0;
+  const chosen = entries.filter((e) => e.selected);
+  const last = chosen.at(-1);
+  if (last) last.html = last.html.replace('<div class="erow', '<div class="erow last');
   // A busy month has more rows than a window shows: the first ones go in with the list, the
-  // others follow in slices after the frames that show them (see streamRows). Rows hidden by
-  // the filters take no room, so only shown ones count.
-  let cut = rows.length;
-  if (rows.length > MIN_FIRST_ROWS) {
-    const want = firstShownRows();
-    let count = 0;
-    cut = rows.findIndex((html, i) => (count += shownAt[i] ? 1 : 0) > want);
-    if (cut < 0) cut = rows.length;
-  }
-  const first = rows.slice(0, cut);
-  builtLater = rows.slice(cut);
-  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${first.join('')}</div>` : '')
+  // others follow in slices after the frames that show them (see streamRows).
+  const first = chosen.slice(0, chosen.length > MIN_FIRST_ROWS ? firstShownRows() : chosen.length);
+  const divider = `<div class="mli-div"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`;
+  const futureAt = first.findIndex((e) => e.future);
+  const drawn = first.map((e, i) => (i === futureAt ? divider : '') + e.html).join('');
+  // The divider exists once per list; where no selected item of the first rows is after today it
+  // waits outside the list for a later row (or a later selection) that needs it.
+  built = { entries, divider: futureAt < 0 && entries.some((e) => e.future) ? divider : '' };
+  const none = !chosen.length;
+  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${drawn}</div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
 }
 
-// Applies the search and the sign filter to the rows in place: the rows of the selected items are
-// shown, the divider stays before the first shown item after today, and the empty note shows when
-// nothing is left. Rows keep their order and fields, as after a light row save.
+// Applies the search and the sign filter to the list on the page (see showRows): the divider stays
+// before the first shown item after today, and the empty note shows when nothing is left. Rows
+// keep their fields, as after a light row save.
 function showSelected(list, ctx = modelContext(state)) {
   const selected = new Set(monthItems(ctx).map((e) => e.idx));
-  let last = null;
-  let futureShown = false;
-  for (const row of list.querySelectorAll('.erow')) {
-    const visible = selected.has(Number(row.dataset.idx));
-    if (row.classList.contains('hidden') === visible) row.classList.toggle('hidden', !visible);
-    if (row.classList.contains('last')) row.classList.remove('last');
-    if (visible) {
-      last = row;
-      futureShown ||= row.classList.contains('future');
-    }
-  }
-  if (last) last.classList.add('last');
-  list.querySelector('.mli-div')?.classList.toggle('hidden', !futureShown);
-  list.querySelector('.erows')?.classList.toggle('hidden', !last);
-  list.querySelector('.empty-note').classList.toggle('hidden', !!last);
+  for (const e of rows.entries) e.selected = selected.has(e.idx);
+  showRows(list);
   for (const b of list.querySelectorAll('.listbar .segbtns button')) b.classList.toggle('on', b.dataset.sign === state.listSign);
 }
 
@@ -374,6 +432,7 @@ export function rewireList() {
   search.onfocus = () => snapToList();
 
   enhanceSelects(list);
+  takeBuilt(list);
   streamRows(list);
   afterFrame(() => measureRows(list));
 }
@@ -384,7 +443,6 @@ export function rewireList() {
 export function rerenderList(focusSearch) {
   const list = listBlock();
   if (!list) return;
-  flushRows();
   showSelected(list);
   if (focusSearch) {
     const s = list.querySelector('#listSearch');
