@@ -138,6 +138,11 @@ const LIST_TOP_SLACK = 160;
 // Where the first row of the list stood in the main area's content and how tall it was, as
 // measured after the frame that showed the list last.
 let rowsGeom = null;
+// The main area's scroll position and height as last seen (after a frame, and at each scroll).
+// Read while a render builds its markup they would make the engine lay out the page as it was
+// before the change, only to lay it out again with the change.
+let mainView = null;
+const scrollWatched = new WeakSet();
 
 function measureRows(list) {
   const main = document.getElementById('main');
@@ -145,6 +150,11 @@ function measureRows(list) {
   if (!main || !row) return;
   const top = row.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
   rowsGeom = { top, height: Math.max(20, row.offsetHeight) };
+  mainView = { scrollTop: main.scrollTop, height: main.clientHeight };
+  if (!scrollWatched.has(main)) {
+    scrollWatched.add(main);
+    main.addEventListener('scroll', () => { if (mainView) mainView.scrollTop = main.scrollTop; }, { passive: true });
+  }
 }
 
 // How many rows the list is drawn with: enough to fill the window at its scroll position.
@@ -152,9 +162,8 @@ function measureRows(list) {
 // tab the calendar fills most of the window, and every row drawn with the list lengthens the
 // first layout of the page; any rows the window does show follow a frame later.
 function firstShownRows() {
-  const main = document.getElementById('main');
-  if (!main || !rowsGeom) return MIN_FIRST_ROWS;
-  const bottom = main.scrollTop + main.clientHeight;
+  if (!rowsGeom || !mainView) return MIN_FIRST_ROWS;
+  const bottom = mainView.scrollTop + mainView.height;
   const need = Math.ceil((bottom - Math.max(0, rowsGeom.top - LIST_TOP_SLACK)) / rowsGeom.height) + 2;
   return Math.min(FIRST_ROWS, Math.max(MIN_FIRST_ROWS, need));
 }
