@@ -203,14 +203,24 @@ function takeBuilt(list) {
   }
   if (!entries.length && rows.entries.length) return; // not a render of this list
   const before = new Map(rows.entries.map((e) => [e.idx, e]));
+  const renewed = [];
   for (const e of entries) {
     const o = before.get(e.idx);
     if (o && o.el && o.html === e.html) e.el = o.el;
+    else if (o?.el?.isConnected && e.selected) renewed.push(e);
   }
   const kept = new Set(entries.map((e) => e.el));
   for (const o of rows.entries) if (o.el && !kept.has(o.el)) o.el.remove();
   rows.entries = entries;
   if (!rows.divider && divider) rows.divider = elementOf(divider);
+  // A changed row that was on the page is back in the same frame, not a slice later.
+  const erows = list.querySelector('.erows');
+  if (erows && renewed.length) {
+    makeRows(renewed);
+    const selected = entries.filter((e) => e.selected);
+    placeRows(erows, wanted(selected.filter((e) => renewed.includes(e) || e.el?.isConnected)));
+    markLast(list, selected);
+  }
 }
 
 // Makes the row elements of the given entries, in one parse.
