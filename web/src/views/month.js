@@ -274,8 +274,9 @@ function streamRows(list) {
   if (rows.list !== list || rows.streaming) return;
   const missing = () => rows.entries.filter((e) => e.selected && !(e.el && e.el.isConnected));
   const step = () => {
-    rows.streaming = false;
+    // A step of a list that was replaced meanwhile ends its run without touching the new one's.
     if (rows.list !== list || !list.isConnected) return;
+    rows.streaming = false;
     const erows = list.querySelector('.erows');
     const todo = missing();
     if (!erows || !todo.length) return;
