@@ -214,13 +214,7 @@ function takeBuilt(list) {
   rows.entries = entries;
   if (!rows.divider && divider) rows.divider = elementOf(divider);
   // A changed row that was on the page is back in the same frame, not a slice later.
-  const erows = list.querySelector('.erows');
-  if (erows && renewed.length) {
-    makeRows(renewed);
-    const selected = entries.filter((e) => e.selected);
-    placeRows(erows, wanted(selected.filter((e) => renewed.includes(e) || e.el?.isConnected)));
-    markLast(list, selected);
-  }
+  if (renewed.length) addRows(list, renewed);
 }
 
 // Makes the row elements of the given entries, in one parse.
@@ -268,6 +262,19 @@ function markLast(list, selected) {
   if (last?.el) last.el.classList.add('last');
 }
 
+// Puts the rows of the selected entries `added` into the list with those already on the page, in
+// list order; the rows of entries no longer selected are taken out. False without a row block.
+function addRows(list, added) {
+  const erows = list.querySelector('.erows');
+  if (!erows) return false;
+  makeRows(added);
+  const adding = new Set(added);
+  const selected = rows.entries.filter((e) => e.selected);
+  placeRows(erows, wanted(selected.filter((e) => adding.has(e) || e.el?.isConnected)));
+  markLast(list, selected);
+  return true;
+}
+
 // Appends the selected rows still to come to the list on the page, a slice after each frame, so
 // the frames that show the month are not held up by rows below the window.
 function streamRows(list) {
@@ -277,15 +284,9 @@ function streamRows(list) {
     // A step of a list that was replaced meanwhile ends its run without touching the new one's.
     if (rows.list !== list || !list.isConnected) return;
     rows.streaming = false;
-    const erows = list.querySelector('.erows');
     const todo = missing();
-    if (!erows || !todo.length) return;
-    const slice = new Set(todo.slice(0, SLICE_ROWS));
-    makeRows([...slice]);
-    const selected = rows.entries.filter((e) => e.selected);
-    placeRows(erows, wanted(selected.filter((e) => slice.has(e) || e.el?.isConnected)));
-    markLast(list, selected);
-    if (todo.length > slice.size) {
+    if (!todo.length || !addRows(list, todo.slice(0, SLICE_ROWS))) return;
+    if (todo.length > SLICE_ROWS) {
       rows.streaming = true;
       afterFrame(step);
     }
@@ -301,14 +302,8 @@ function streamRows(list) {
 // Brings the list on the page up to the selection: every selected row is there, in order, and
 // no other.
 function showRows(list) {
-  const erows = list.querySelector('.erows');
   const selected = rows.entries.filter((e) => e.selected);
-  if (erows) {
-    makeRows(selected);
-    placeRows(erows, wanted(selected));
-    markLast(list, selected);
-    erows.classList.toggle('hidden', !selected.length);
-  }
+  if (addRows(list, selected)) list.querySelector('.erows').classList.toggle('hidden', !selected.length);
   list.querySelector('.empty-note')?.classList.toggle('hidden', selected.length > 0);
 }
 
