@@ -134,8 +134,11 @@ test('the day dialog: an edit keeps the row\'s markers, ✕ deletes one item, a 
   await setField('f_kat', '<i>kat</i>');
   await setField('f_castka', '99');
   await setField('f_popis', '<b>Tučně</b>');
+  // A new item goes to the account the last new item went to (the first test's Výplata), not to
+  // the first account of the file.
+  assert.equal((await editorState()).ucet, 'Spoření');
   await app.keys(KEY.ENTER);
-  await waitLedger((l) => l.includes(`${later},pohyb,Běžný,<i>kat</i>,<b>Tučně</b>,-99.00,0,0,,`), 'the row of the new day');
+  await waitLedger((l) => l.includes(`${later},pohyb,Spoření,<i>kat</i>,<b>Tučně</b>,-99.00,0,0,,`), 'the row of the new day');
   assert.equal(await dialogOpen(), false);
 
   await openDayDialog(later);
@@ -157,11 +160,28 @@ test('a dialog whose row was replaced meanwhile (undo) writes nothing', async ()
     await waitLedger((l) => l.some((x) => x.includes(',Pivo,')), 'Pivo saved');
   };
 
+  // The title bar's ↶ reaches the ledger behind an open dialog (Ctrl+Z there does not: see below).
+  const undoFromTitleBar = () => app.exec('document.getElementById("btnUndo").click(); return true;');
+
   await addBeer();
+  // Ctrl+Z while typing into the editor takes back the typing, never the saved item behind it.
+  await app.click('#btnAdd');
+  await waitEditor();
+  await app.click('#f_popis');
+  await app.type('#f_popis', 'Kafe');
+  await app.keys('z', [KEY.CONTROL]);
+  await app.exec('document.querySelector("#modalRoot .modal").focus(); return true;');
+  await app.keys('z', [KEY.CONTROL]);
+  await sleep(300);
+  assert.ok((await ledgerLines()).some((x) => x.includes(',Pivo,')), 'the saved item is still there');
+  assert.equal(await dialogOpen(), true, 'the editor stays open');
+  assert.equal(await app.exec('return document.getElementById("f_popis").value;'), '', 'the typing was taken back');
+  await app.keys(KEY.ESCAPE);
+
   await openDayDialog(today);
   await clickItem('Pivo');
   await waitEditor();
-  await app.keys('z', [KEY.CONTROL]);
+  await undoFromTitleBar();
   await waitLedger((l) => !l.some((x) => x.includes(',Pivo,')), 'the undo saved');
   const before = await ledgerLines();
   await setField('f_castka', '45');
@@ -178,7 +198,7 @@ test('a dialog whose row was replaced meanwhile (undo) writes nothing', async ()
   await clickItem('Nájem', '.x');
   await waitLedger((l) => !l.includes(rent), 'the earlier row deleted');
   await openDayDialog(today);
-  await app.keys('z', [KEY.CONTROL]);
+  await undoFromTitleBar();
   await waitLedger((l) => l.includes(rent), 'the undo saved');
   const restored = await ledgerLines();
   await app.exec('document.querySelector("#modalRoot .modal").dataset.shown = "1"; return true;');

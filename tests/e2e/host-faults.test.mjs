@@ -53,7 +53,7 @@ test('a ledger too large to read is answered empty and never replaced; the faile
   const tooLarge = `file too large: ${HUGE} bytes (the limit is 536870912 bytes)`;
   assert.deepEqual(await app.invoke('save_data', { content: 'datum\n' }), { ok: false, error: tooLarge, type: 'string' });
   // A change in the page: its save is refused and said so.
-  await app.openBalance('mBank');
+  await app.openBalance('Hotovost');
   await app.typeKeys('100');
   await app.keys(KEY.ENTER);
   await app.waitFlash(`Uložení selhalo: ${tooLarge}`);

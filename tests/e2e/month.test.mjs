@@ -140,14 +140,21 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   await shots('cs');
 });
 
-test('a changed list row is saved at once; the sidebar follows, the calendar waits for the next render', async () => {
+test('a changed list row is saved at once; the sidebar, the calendar and its panel follow, the list stays', async () => {
   const side = await sideText();
+  const panelTotal = () => app.text('#monthAside .ma-tot b');
+  const totalBefore = await panelTotal();
   await setField(`${rowCss(15)} .ie-castka`, '1.234,50');
   await app.click(`${rowCss(15)} .ie-popis`); // leaving the amount commits it
   await waitFile((l) => l[15] === `${D(25)},pohyb,Běžný,Zábava,Kino,-1234.50,0,0,,`, 'amount saved');
   await app.waitFor(async () => (await sideText()) !== side, { message: 'sidebar redrawn' });
-  assert.equal(await app.text(`#main .cal .cell[data-date="${D(25)}"] .amt`), `${MINUS}300 Kč`, 'calendar not redrawn yet');
+  assert.equal(await app.text(`#main .cal .cell[data-date="${D(25)}"] .amt`), `${MINUS}1${NB}234 Kč`, 'the calendar shows the new amount'); // halves towards +∞
+  assert.notEqual(await panelTotal(), totalBefore, 'the expense panel shows the new sum');
   assert.equal(await app.exec('return document.activeElement.className'), 'ie-popis', 'focus stays where the user went');
+  // The redrawn calendar still opens its days.
+  await app.click(`#main .cal .cell[data-date="${D(25)}"]`);
+  await app.waitFor(modalOpen, { message: 'day dialog from the redrawn calendar' });
+  await app.keys(KEY.ESCAPE);
 
   // A changed date keeps the row in its place until the next full render.
   // (The date field's typed form follows the system locale; the picker's commit is a change event.)
@@ -281,6 +288,24 @@ test('repeat into months: preselection, the quick buttons, a series with adoptio
   await app.click('#modalRoot #save');
   await app.waitFlash('Série: 0 nových, 0 připojeno (bez duplikátů).');
   assert.equal((await fileLines()).length, lines.length);
+
+  // From the keyboard: Enter on a row's ↻ opens the dialog, which takes the focus (a second Enter
+  // used to reach the ↻ behind it and open the dialog again); a month clicked on and then Enter
+  // create the series with that month on (Enter used to click the month off again).
+  const other = (M0 + 1) % 12;
+  const kino = (l) => l.filter((x) => x.includes(',Kino a <b>popcorn</b>,'));
+  assert.equal(kino(await fileLines()).length, 1);
+  await app.exec('document.querySelector(arguments[0]).focus(); return true;', `${rowCss(15)} .mli-reg`);
+  await app.keys(KEY.ENTER);
+  await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .mgrid")'), { message: 'repeat dialog by Enter' });
+  assert.equal(await app.exec('return document.getElementById("modalRoot").contains(document.activeElement)'), true, 'the dialog has the focus');
+  await app.click(`#modalRoot .mbtn[data-m="${other}"]`);
+  assert.deepEqual(await monthsOn(), [M0, other].sort((a, b) => a - b));
+  await app.keys(KEY.ENTER);
+  await app.waitFlash(/^Série: 1 nových/);
+  assert.equal(await modalOpen(), false);
+  const twins = kino(await waitFile((l) => kino(l).length === 2, 'the series of Kino'));
+  assert.deepEqual(twins.map((l) => l.slice(0, 10)).sort(), [D(25), `${Y}-${pad(other + 1)}-25`].sort());
 });
 
 const series = async (link) => (await fileLines()).filter((l) => l.endsWith(`,${link}`));
@@ -329,15 +354,15 @@ test('delete: a one-off row at once; a series row one or all; a dialog never del
   await waitFile((l) => !l.some((x) => x.includes(',Albert,')), 'one-off deleted without a question');
   assert.equal(await modalOpen(), false);
 
-  // The rent now stands at position 1. Its dialog is open when Ctrl+Z brings Albert back to that
-  // position: the dialog's choice must then delete nothing.
+  // The rent now stands at position 1. Its dialog is open when the title bar's ↶ brings Albert
+  // back to that position: the dialog's choice must then delete nothing.
   await app.waitFor(async () => (await listIdx()).includes(1), { message: 'list redrawn' });
   await app.click(`${rowCss(1)} .mli-del`);
   await app.waitFor(() => app.exec('return !!document.getElementById("delOne")'), { message: 'delete question' });
   assert.equal(await app.text('#modalRoot h3'), 'Smazat opakovanou položku');
   assert.equal(await app.text('#modalRoot .hint'), `Nájem bytu je v sérii o ${n} položkách.`);
   assert.equal(await app.text('#delAllS'), `Smazat celou sérii (${n})`);
-  await app.keys('z', [KEY.CONTROL]);
+  await app.exec('document.getElementById("btnUndo").click(); return true;');
   await waitFile((l) => l[1].includes(',Albert,'), 'undone');
   assert.equal(await modalOpen(), true);
   await app.click('#delOne');

@@ -259,13 +259,19 @@ test('Enter activates the primary button of the actions row exactly once', async
     }
     await app.exec(`${T}.closeModal(); return true;`);
   }
-  // A focused button other than the confirming one does its own action on Enter, never the save.
+  // A focused button with an action of its own does that action on Enter, never the save; a
+  // choice or toggle button was already chosen by the click that focused it, so Enter confirms
+  // (it used to click the choice again: a repeat month switched off, a chip applied twice).
   const chip = '<input id="tF"><button type="button" class="qchip" id="tOwn" onclick="window.__own++">Nájem</button>';
   const choice = '<div class="segbtns"><button type="button" class="on">Výdaj</button><button type="button" id="tOwn" onclick="window.__own++">Příjem</button></div>';
+  const month = '<div class="mgrid"><button type="button" class="mbtn on" id="tOwn" onclick="window.__own++">Leden</button></div>';
+  const action = '<input id="tF"><button type="button" class="toolbtn tiny" id="tOwn" onclick="window.__own++">Vybrat</button>';
   const own = [
-    { name: 'Enter on a focused Cancel closes without confirming', body: chip, focus: '.actions .toolbtn:not(.primary)', open: false, clicks: 0 },
-    { name: 'Enter on another button does only that button\'s action', body: chip, focus: '#tOwn', open: true, clicks: 1 },
-    { name: 'Enter on a choice of a switch picks it and saves nothing', body: choice, focus: '#tOwn', open: true, clicks: 1 },
+    { name: 'Enter on a focused Cancel closes without confirming', body: chip, focus: '.actions .toolbtn:not(.primary)', open: false, clicks: 0, confirms: 0 },
+    { name: 'Enter on a button with an action of its own does only that action', body: action, focus: '#tOwn', open: true, clicks: 1, confirms: 0 },
+    { name: 'Enter on a frequent-item chip confirms and does not apply the chip again', body: chip, focus: '#tOwn', open: true, clicks: 0, confirms: 1 },
+    { name: 'Enter on a choice of a switch confirms', body: choice, focus: '#tOwn', open: true, clicks: 0, confirms: 1 },
+    { name: 'Enter on a month of the repeat grid confirms and leaves it on', body: month, focus: '#tOwn', open: true, clicks: 0, confirms: 1 },
   ];
   for (const c of own) {
     await openDialog(c.body);
@@ -273,7 +279,7 @@ test('Enter activates the primary button of the actions row exactly once', async
       return document.activeElement === el;`, c.focus);
     await app.keys(KEY.ENTER);
     await sleep(50);
-    assert.equal(await confirms(), 0, c.name);
+    assert.equal(await confirms(), c.confirms, c.name);
     assert.equal(await dialogOpen(), c.open, c.name);
     assert.equal(await app.exec('return window.__own;'), c.clicks, c.name);
     await app.exec(`${T}.closeModal(); return true;`);
@@ -416,19 +422,34 @@ test('a press opens an option list without scrolling the select into view, so th
   await app.exec(`${T}.closeModal(); return true;`);
 });
 
-test('Ctrl+Z with nothing to undo flashes in a text field and under an open dialog, which stays', async () => {
+test('Ctrl+Z: a typed field takes back its own typing, an open dialog keeps the ledger out of reach, elsewhere it undoes', async () => {
+  // Typed into a field of a dialog: the field's own undo, no word about the ledger.
   await openDialog('<input id="tF">');
   await app.click('#tF');
   await app.type('#tF', 'abc');
   await resetFlash();
   await app.keys('z', [KEY.CONTROL]);
-  assert.equal(await flashText(), 'Není co vrátit.');
+  await sleep(100);
+  assert.equal(await app.flashText(), null, 'the ledger undo was not asked');
   assert.equal(await dialogOpen(), true);
-  assert.equal(await app.exec('return document.getElementById("tF").value;'), 'abc', 'the field kept its text');
+  assert.equal(await app.exec('return document.getElementById("tF").value;'), '', 'the field took back its typing');
+
+  // The same dialog with the focus off the typed field: still nothing for the ledger.
+  await app.exec('document.querySelector("#modalRoot .modal").focus(); return true;');
+  await app.keys('z', [KEY.CONTROL]);
+  await app.keys('Z', [KEY.CONTROL, KEY.SHIFT]);
+  await sleep(100);
+  assert.equal(await app.flashText(), null, 'no undo under an open dialog');
+  assert.equal(await dialogOpen(), true);
+  await app.exec(`${T}.closeModal(); return true;`);
+
+  // Outside dialogs and typed fields the key is the ledger's undo.
+  await app.exec('document.activeElement?.blur(); return true;');
+  await app.keys('z', [KEY.CONTROL]);
+  assert.equal(await flashText(), 'Není co vrátit.');
   await resetFlash();
   await app.keys('Z', [KEY.CONTROL, KEY.SHIFT]);
   assert.equal(await flashText(), 'Není co vrátit.', 'Ctrl+Shift+Z is undo too');
-  await app.exec(`${T}.closeModal(); return true;`);
 });
 
 // ─────────────── Title bar ───────────────

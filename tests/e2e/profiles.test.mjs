@@ -121,10 +121,10 @@ test('a new profile by Enter: one entry, its own documents, backups and local-st
   await app.waitSidebar();
 
   // An item of the new profile: today's balance of one of its accounts.
-  await app.openBalance('mBank');
+  await app.openBalance('Hotovost');
   await app.typeKeys('777');
   await app.keys(KEY.ENTER);
-  const row = `${today},kotva,mBank,,stav účtu,777.00,0,0,,`;
+  const row = `${today},kotva,Hotovost,,stav účtu,777.00,0,0,,`;
   await app.waitFor(async () => (await inData('cashlark-firma.csv').catch(() => '')).includes(row), { message: 'firma ledger saved' });
   assert.equal(await inData('cashlark.csv'), MAIN_LEDGER, 'the main ledger is untouched');
   assert.equal(await local('cashlark_csv_firma'), await inData('cashlark-firma.csv'));
@@ -148,18 +148,21 @@ test('a new profile by Enter: one entry, its own documents, backups and local-st
 test('switching back and forth shows each profile\'s own figures and language', async () => {
   await switchTo('default', 'Běžný');
   assert.equal(await tileValue('Běžný'), '$ 1,000');
-  assert.equal(await tileValue('mBank'), null);
+  assert.equal(await tileValue('Hotovost'), null);
   assert.equal(await app.text('#btnAdd'), '+ Item');
   assert.equal((await json('cashlark-profiles.json')).active, 'default');
 
-  await switchTo('firma', 'mBank');
-  assert.equal(await tileValue('mBank'), '777 €');
+  await switchTo('firma', 'Hotovost');
+  assert.equal(await tileValue('Hotovost'), '777 €');
   assert.equal(await app.text('#btnAdd'), '+ Položka');
+  // The switch is said, and the sidebar's foot names the profile in use.
+  await app.waitFlash('Přepnuto na profil „Firma".');
+  assert.equal(await app.exec('return document.querySelector("#side .side-foot").textContent'), 'Cashlark v0.9 · Firma');
   // A click on the active profile closes the dialog and changes nothing.
   await openAbout();
   await app.click('.prof-name[data-switch="firma"]');
   assert.equal(await dialogOpen(), false);
-  assert.equal(await tileValue('mBank'), '777 €');
+  assert.equal(await tileValue('Hotovost'), '777 €');
 });
 
 test('rename keeps the identifier; removal keeps the files and hands over to the main profile', async () => {

@@ -93,7 +93,7 @@ test('tiles, totals, warning, flow, outlook and coming-up items of the next mont
     ['bez závazků', 'pos', `1${NB}235 Kč`],
   ]);
   assert.deepEqual(s.subs, [`(s aktivy 2${NB}751${NB}235 Kč)`, `(s aktivy 3${NB}001${NB}235 Kč)`]);
-  assert.equal(s.warn, '⚠ 1 účtů bez zadaného stavu — Celkem je neúplné');
+  assert.equal(s.warn, '⚠ 1 účet bez zadaného stavu — Celkem je neúplné');
   assert.deepEqual(s.rows, [
     ['flow-row', 'Příjmy', 'pos', `2${NB}000 Kč`],
     ['flow-row', 'Výdaje', 'neg', `${MINUS}1${NB}700 Kč`],

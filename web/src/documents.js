@@ -9,11 +9,10 @@ export const MAIN_PROFILE_NAME = 'Hlavní';
 
 // In force when the configuration lists no account. Frozen: the configuration receives copies.
 export const DEFAULT_ACCOUNTS = Object.freeze([
-  Object.freeze({ name: 'Partners běžný', type: 'cash' }),
-  Object.freeze({ name: 'Partners spořící', type: 'cash' }),
-  Object.freeze({ name: 'mBank', type: 'cash' }),
-  Object.freeze({ name: 'hotovost', type: 'cash' }),
-  Object.freeze({ name: 'ČSOB úvěr', type: 'loan' }),
+  Object.freeze({ name: 'Běžný účet', type: 'cash' }),
+  Object.freeze({ name: 'Spořicí účet', type: 'cash' }),
+  Object.freeze({ name: 'Hotovost', type: 'cash' }),
+  Object.freeze({ name: 'Úvěr', type: 'loan' }),
 ]);
 
 export const defaultAccounts = () => DEFAULT_ACCOUNTS.map((a) => ({ name: a.name, type: a.type }));

@@ -42,15 +42,29 @@ export function modal(html, { dismiss = null } = {}) {
   };
 
   enhanceSelects();
+
+  // The dialog takes the focus, so that keys reach it and not the button behind that opened it.
+  // A dialog that wants a particular field focused moves the focus on from here.
+  const box = overlay.querySelector('.modal');
+  if (box) {
+    if (!box.hasAttribute('tabindex')) box.setAttribute('tabindex', '-1');
+    box.focus({ preventScroll: true });
+  }
 }
 
+// The groups of choice and toggle buttons (a month of the repeat dialog, a scope, a sign, a
+// frequent-item chip): clicking one only chooses, so Enter after the click means "done".
+const CHOICE_BUTTONS = '.segbtns button, .mgrid button, .mquick button, .qchip';
+
 // Whether Enter with the focus on `target` confirms the dialog. A multi-line field takes Enter as
-// a line break, and a focused button (Cancel, a chip, a delete cross, the confirming button
-// itself) does its own action, which the key's default action triggers.
+// a line break, and a focused button with an action of its own (Cancel, a delete cross, the
+// confirming button itself) does that action, which the key's default action triggers; a choice
+// or toggle button confirms.
 export function enterConfirms(target) {
   if (!target || !target.tagName) return true;
   const tag = target.tagName.toUpperCase();
-  if (tag === 'TEXTAREA' || tag === 'BUTTON' || tag === 'A') return false;
+  if (tag === 'BUTTON') return typeof target.matches === 'function' && target.matches(CHOICE_BUTTONS);
+  if (tag === 'TEXTAREA' || tag === 'A') return false;
   if (tag === 'INPUT') return !['button', 'submit', 'reset'].includes(String(target.type).toLowerCase());
   return true;
 }
@@ -96,6 +110,12 @@ export function flash(msg) {
     flashTimer = null;
     el.classList.remove('show');
   }, 1800);
+}
+
+// Whether a flash message is on screen now.
+export function flashShowing() {
+  const el = document.getElementById('flash');
+  return !!(el && el.classList.contains('show'));
 }
 
 // ───────────── Drawn option list ─────────────
@@ -251,9 +271,38 @@ export function installTypedTextRepair(doc = document) {
   }, true);
 }
 
-// The document's one key handler: Escape closes the option list first, the dialog second;
-// Ctrl+Z / Cmd+Z undoes everywhere, in text fields and under an open dialog too.
+// Text fields the user has typed into since they took the focus, with the text they held then:
+// there Ctrl+Z belongs to the field, which takes back the typing, not to the ledger.
+const typedInto = new WeakSet();
+const heldAtFocus = new WeakMap();
+
+export function fieldOwnsUndo(target) {
+  if (!target || !target.tagName || !typedInto.has(target)) return false;
+  const tag = target.tagName.toUpperCase();
+  return tag === 'TEXTAREA' || tag === 'INPUT';
+}
+
+// Puts back the text the field held when it took the focus. The engine keeps no undo history of
+// its own for a field here, so this is the field's undo: one step, all of the typing.
+function takeBackTyping(field) {
+  const held = heldAtFocus.get(field);
+  typedInto.delete(field);
+  if (held === undefined || field.value === held) return;
+  field.value = held;
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+// The document's one key handler: Escape closes the option list first, the dialog second.
+// Ctrl+Z / Cmd+Z undoes the last change of the ledger, except in a text field the user has typed
+// into (the field's own undo) and while a dialog is open: the dialog holds work on rows that the
+// undo would change or move under it, out of sight.
 export function installKeyboard(onUndo) {
+  document.addEventListener('focusin', (e) => {
+    const f = e.target;
+    typedInto.delete(f);
+    if (f && typeof f.value === 'string') heldAtFocus.set(f, f.value);
+  }, true);
+  document.addEventListener('input', (e) => { if (e.isTrusted) typedInto.add(e.target); }, true);
   document.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') {
       if (_selPop) closeSelPop();
@@ -262,6 +311,11 @@ export function installKeyboard(onUndo) {
     }
     if ((e.ctrlKey || e.metaKey) && typeof e.key === 'string' && e.key.toLowerCase() === 'z') {
       e.preventDefault();
+      if (fieldOwnsUndo(e.target)) {
+        takeBackTyping(e.target);
+        return;
+      }
+      if (isModalOpen()) return;
       onUndo();
     }
   });

@@ -299,13 +299,12 @@ test('an account without rows goes at once; deleting the last one brings the def
   const rows = formRows(modelContext(state), 2026);
   assert.deepEqual(rows.map((r) => [r.name, r.type, r.orphan]), [
     ['Jiný', 'cash', true],
-    ['Partners běžný', 'cash', true],
-    ['Partners spořící', 'cash', true],
-    ['mBank', 'cash', true],
-    ['hotovost', 'cash', true],
-    ['ČSOB úvěr', 'loan', true],
+    ['Běžný účet', 'cash', true],
+    ['Spořicí účet', 'cash', true],
+    ['Hotovost', 'cash', true],
+    ['Úvěr', 'loan', true],
   ]);
   // Any collection adopts them.
   collectAccountsForm(renderedForm());
-  assert.equal(state.config.accounts.length, 6);
+  assert.equal(state.config.accounts.length, 5);
 });

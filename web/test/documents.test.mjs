@@ -6,11 +6,10 @@ import {
 } from '../src/documents.js';
 
 const DEFAULTS = [
-  { name: 'Partners běžný', type: 'cash' },
-  { name: 'Partners spořící', type: 'cash' },
-  { name: 'mBank', type: 'cash' },
-  { name: 'hotovost', type: 'cash' },
-  { name: 'ČSOB úvěr', type: 'loan' },
+  { name: 'Běžný účet', type: 'cash' },
+  { name: 'Spořicí účet', type: 'cash' },
+  { name: 'Hotovost', type: 'cash' },
+  { name: 'Úvěr', type: 'loan' },
 ];
 
 test('default accounts', () => {
@@ -46,8 +45,8 @@ test('readConfig falls back member by member', async (t) => {
 test('readConfig gives fresh copies of the default accounts', () => {
   const a = readConfig('');
   a.accounts[0].name = 'changed';
-  assert.equal(readConfig('').accounts[0].name, 'Partners běžný');
-  assert.equal(DEFAULT_ACCOUNTS[0].name, 'Partners běžný');
+  assert.equal(readConfig('').accounts[0].name, 'Běžný účet');
+  assert.equal(DEFAULT_ACCOUNTS[0].name, 'Běžný účet');
 });
 
 test('writeConfig: member order, lastSaved, unescaped text, no final line feed', () => {

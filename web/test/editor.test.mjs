@@ -54,6 +54,24 @@ test('preparing a new item: today, the first flow account, an expense, frequent 
   assert.equal(gone.datum, '2026-05-01');
 });
 
+test('a new item goes to the account of the last new item, else the first configured cash account', () => {
+  // The savings account has the first row of the file (a balance entered there first): the
+  // ledger order must not decide where groceries go.
+  const savingsFirst = [{ ...row('2026-03-01', 'Spoření', 50000), typ: 'kotva' }, row('2026-03-02', 'Běžný', -100)];
+  const cases = [
+    ['ledger order puts savings first', savingsFirst, null, 'Běžný'],
+    ['the last new item went to savings', savingsFirst, 'Spoření', 'Spoření'],
+    ['the last account is no longer offered (a loan, or gone)', savingsFirst, 'Hypotéka', 'Běžný'],
+    ['an empty ledger', [], null, 'Běžný'],
+  ];
+  for (const [name, ledger, last, want] of cases) {
+    assert.equal(prepareEditor(ctxOf(ledger), null, undefined, undefined, last).account, want, name);
+  }
+  const noCash = { ledger: [], config: { accounts: [{ name: 'Dluh', type: 'loan' }, { name: 'Karta', type: 'cash' }] }, today: TODAY, rev: ++rev };
+  assert.equal(prepareEditor(noCash).account, 'Karta', 'a loan configured first is skipped');
+  assert.equal(prepareEditor(ctxOf(savingsFirst), null, undefined, { ucet: 'Spoření' }, 'Běžný').account, 'Spoření', 'a preset account wins');
+});
+
 test('preparing an edit: the row\'s own values, an unknown counter-account offered first, no chips', () => {
   const ctx = ctxOf(LEDGER);
   const e = prepareEditor(ctx, '2026-04-01', 4);
@@ -126,7 +144,9 @@ test('day items: flow movements of the day with their ledger positions, transfer
   assert.match(withState({ lang: 'en' }, () => dayMarkup('2026-03-15', [], TODAY)), /<div class="daylist"><div class="empty-note">no items<\/div><\/div>/);
 });
 
-test('Enter confirms a dialog except on a multi-line field or a focused button', () => {
+test('Enter confirms a dialog except on a multi-line field or a button with an action of its own', () => {
+  // A stand-in for a button inside or outside a group of choices.
+  const button = (choice) => ({ tagName: 'BUTTON', type: 'button', matches: () => choice });
   const cases = [
     [{ tagName: 'INPUT', type: 'text' }, true],
     [{ tagName: 'INPUT', type: 'date' }, true],
@@ -138,6 +158,8 @@ test('Enter confirms a dialog except on a multi-line field or a focused button',
     [{ tagName: 'BUTTON', type: 'submit' }, false],
     [{ tagName: 'INPUT', type: 'button' }, false],
     [{ tagName: 'A' }, false],
+    [button(true), true],
+    [button(false), false],
   ];
   for (const [target, want] of cases) assert.equal(enterConfirms(target), want, JSON.stringify(target));
 });

@@ -99,10 +99,10 @@ describe('accounts', () => {
       flowCapableAccounts: ['B', 'Orphan', 'A', 'Other', 'N'], flowAccounts: ['B', 'Orphan', 'A', 'Other', 'N'],
     }],
     ['empty configuration: the defaults', [], cfg(), {
-      cashAccounts: ['Partners běžný', 'Partners spořící', 'mBank', 'hotovost'], loanAccounts: ['ČSOB úvěr'],
-      assetAccounts: [], accountsInLedger: ['Partners běžný', 'Partners spořící', 'mBank', 'hotovost', 'ČSOB úvěr'],
+      cashAccounts: ['Běžný účet', 'Spořicí účet', 'Hotovost'], loanAccounts: ['Úvěr'],
+      assetAccounts: [], accountsInLedger: ['Běžný účet', 'Spořicí účet', 'Hotovost', 'Úvěr'],
     }],
-    ['no configuration at all: the defaults', [], null, { loanAccounts: ['ČSOB úvěr'] }],
+    ['no configuration at all: the defaults', [], null, { loanAccounts: ['Úvěr'] }],
     ['only loans and assets: flow falls back to all', [mv('2025-03-01', 'S', 5)], cfg(['L', 'loan'], ['S', 'asset']), {
       flowCapableAccounts: [], flowAccounts: ['S', 'L'],
     }],
@@ -112,7 +112,7 @@ describe('accounts', () => {
       for (const [name, l, config, expected] of cases) {
         for (const [fn, value] of Object.entries(expected)) assert.deepEqual(api[fn](ctxOf(l, config)), value, `${name}: ${fn}`);
       }
-      assert.deepEqual(api.accountObjs(ctxOf([], cfg())).map((a) => a.type), ['cash', 'cash', 'cash', 'cash', 'loan']);
+      assert.deepEqual(api.accountObjs(ctxOf([], cfg())).map((a) => a.type), ['cash', 'cash', 'cash', 'loan']);
     });
   }
   test('isInternalTransfer', () => {
@@ -318,10 +318,10 @@ describe('re-anchoring helpers', () => {
 describe('figures', () => {
   test('sidebar of an empty ledger with the default accounts', () => {
     const f = M.sidebarFigures(ctxOf([], null), { viewYear: 2025, viewMonth: 2 });
-    assert.equal(f.regular.length, 4);
+    assert.equal(f.regular.length, 3);
     assert.equal(f.loans.length, 1);
     assert.equal(f.assets.length, 0);
-    assert.equal(f.unanchored, 5);
+    assert.equal(f.unanchored, 4);
     assert.deepEqual([f.netWorth, f.withoutLiab, f.endMonth, f.endYear, f.endYearWithLiab], [0, 0, 0, 0, 0]);
     assert.deepEqual(f.flow, { inc: 0, exp: 0, net: 0 });
     assert.equal(f.hasLoan, true);
@@ -405,7 +405,7 @@ function randomLedger(variant) {
     const x = random() < 0.1 ? 0 : (random() - 0.6) * (random() < 0.5 ? 100 : 10000);
     return whole ? Math.round(x) : Math.round(x * 100) / 100;
   };
-  const ledgerNames = [...names, 'Partners běžný', 'ČSOB úvěr', 'Orphan', ''];
+  const ledgerNames = [...names, 'Běžný účet', 'Úvěr', 'Orphan', ''];
   const ledger = [];
   const n = int(70);
   for (let i = 0; i < n; i++) {

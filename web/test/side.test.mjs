@@ -43,18 +43,17 @@ const upcoming = (html) => [...html.matchAll(/<div class="upc"><span class="ud">
   .map((m) => [m[1], m[2], m[3], m[4]]);
 const warning = (html) => (html.match(/<div class="tot-warn">(.*?)<\/div>/) || [])[1] ?? null;
 
-test('an empty ledger with the default accounts: unset tiles, zero totals, warning of five', () => {
+test('an empty ledger with the default accounts: unset tiles, zero totals, warning of four', () => {
   const html = side([], []);
   assert.deepEqual(tiles(html).map((t) => [t.name, t.note, t.cls, t.vcls, t.value]), [
-    ['Partners běžný', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
-    ['Partners spořící', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
-    ['mBank', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
-    ['hotovost', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
-    ['ČSOB úvěr', 'dluh', 'acct unanch', 'vl unset', 'stav nezadán'],
+    ['Běžný účet', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
+    ['Spořicí účet', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
+    ['Hotovost', 'klik = upravit zůstatek', 'acct unanch', 'vl unset', 'stav nezadán'],
+    ['Úvěr', 'dluh', 'acct unanch', 'vl unset', 'stav nezadán'],
   ]);
   assert.deepEqual(totalRows(html), [['se závazky', 'pos', '0 Kč'], ['bez závazků', 'pos', '0 Kč']]);
   assert.deepEqual(subs(html), []);
-  assert.equal(warning(html), '⚠ 5 účtů bez zadaného stavu — Celkem je neúplné');
+  assert.equal(warning(html), '⚠ 4 účty bez zadaného stavu — Celkem je neúplné');
   const r = rows(html);
   assert.deepEqual(Object.keys(r), ['Příjmy', 'Výdaje', 'Saldo', 'Konec měsíce', 'Konec roku', '… se závazky (konec roku)']);
   assert.deepEqual(r['… se závazky (konec roku)'], { row: 'flow-row sub', cls: 'pos', value: '0 Kč' });
@@ -85,7 +84,7 @@ test('tiles: ledger order, orphan as regular, loans always red, assets apart and
   // with liabilities: −234.6 + 200.4 + 0 + 500; without: −234.6 + 200.4 + 0
   assert.deepEqual(totalRows(html), [['se závazky', 'pos', '466 Kč'], ['bez závazků', 'neg', `${MINUS}34 Kč`]]);
   assert.deepEqual(subs(html), [`(s aktivy 3${NB}000${NB}466 Kč)`, `(s aktivy 2${NB}999${NB}966 Kč)`]);
-  assert.equal(warning(html), '⚠ 1 účtů bez zadaného stavu — Celkem je neúplné');
+  assert.equal(warning(html), '⚠ 1 účet bez zadaného stavu — Celkem je neúplné');
 
   // Assets worth exactly nothing: no "with assets" lines; everything anchored: no warning.
   const zero = side([...ledger.slice(0, 3), kotva('2026-03-01', 'Byt', 0), kotva('2026-03-01', 'A', 1)], accounts);
@@ -219,4 +218,20 @@ test('sign, pre-filled value and the message after a one-account save', () => {
     assert.equal(balanceSetMessage(1), 'Stav nastaven. Oproti odhadu o 1 Kč.');
   });
   inLang('en', () => assert.equal(balanceSetMessage(-0.99), 'Balance set.'));
+});
+
+test('the foot names the profile in use when there is more than one, and counts unset accounts in good Czech', () => {
+  const foot = (profilesMeta, activeProfile) => withState({ profilesMeta, activeProfile }, () => side([], [])).match(/<div class="side-foot">(.*?)<\/div>$/)[1];
+  const one = { active: 'default', profiles: [{ id: 'default', name: 'Hlavní' }] };
+  const two = { active: 'b', profiles: [{ id: 'default', name: 'Hlavní' }, { id: 'b', name: 'Firma <s.r.o.>' }] };
+  assert.equal(foot(one, 'default'), 'Cashlark v0.9');
+  assert.equal(foot(two, 'b'), 'Cashlark v0.9 · <span class="side-profile">Firma &lt;s.r.o.&gt;</span>');
+  assert.equal(foot(two, 'default'), 'Cashlark v0.9 · <span class="side-profile">Hlavní</span>');
+
+  const cash = (n) => Array.from({ length: n }, (_, i) => ({ name: `A${i}`, type: 'cash' }));
+  const cases = [[1, 'účet', 'account'], [2, 'účty', 'accounts'], [4, 'účty', 'accounts'], [5, 'účtů', 'accounts'], [12, 'účtů', 'accounts']];
+  for (const [n, cs, en] of cases) {
+    assert.equal(warning(side([], cash(n))), `⚠ ${n} ${cs} bez zadaného stavu — Celkem je neúplné`, `${n} in Czech`);
+    assert.equal(warning(side([], cash(n), VIEW, 'en')), `⚠ ${n} ${en} with no balance set — Total is incomplete`, `${n} in English`);
+  }
 });

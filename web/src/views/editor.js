@@ -14,7 +14,7 @@ import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
 import { renderAll } from '../render.js';
 import {
-  modelContext, flowAccounts, accountsInLedger, frequentItems, itemsOnDay, isInternalTransfer,
+  modelContext, flowAccounts, cashAccounts, accountsInLedger, frequentItems, itemsOnDay, isInternalTransfer,
 } from '../model/index.js';
 import { catDatalist } from './categories.js';
 
@@ -25,12 +25,21 @@ const signOf = (castka) => (castka === undefined || castka === null || castka < 
 // The amount field shows a plain magnitude; −0 and 0 both read "0".
 const magnitudeText = (castka) => String(Math.abs(castka));
 
+// The account a new item goes to unless told otherwise: the one the user's last new item went to
+// in this session, else the first configured cash account. Not the first in ledger order: that
+// order follows the rows, so a balance entered on another account would move the choice by itself.
+export function preferredAccount(ctx, offered, lastAdded) {
+  if (lastAdded && offered.includes(lastAdded)) return lastAdded;
+  const first = cashAccounts(ctx).find((name) => offered.includes(name));
+  return first ?? offered[0] ?? '';
+}
+
 // Everything the editor shows when it opens, from the ledger and the arguments of openAdd.
-export function prepareEditor(ctx, dateISO, editIndex, preset) {
+export function prepareEditor(ctx, dateISO, editIndex, preset, lastAdded = null) {
   const edited = editIndex !== undefined && editIndex !== null ? ctx.ledger[editIndex] || null : null;
   const p = edited ? {} : (preset || {});
   const offered = flowAccounts(ctx);
-  const account = edited ? edited.ucet : (p.ucet ?? offered[0] ?? '');
+  const account = edited ? edited.ucet : (p.ucet ?? preferredAccount(ctx, offered, lastAdded));
   const accounts = offered.includes(account) ? offered : [account, ...offered];
   const castka = edited ? edited.castka : p.castka;
   const hasAmount = typeof castka === 'number' && Number.isFinite(castka);
@@ -124,10 +133,13 @@ function staleDialog() {
   flash(L('Položka se mezitím změnila; nic se neuložilo.', 'The item changed meanwhile; nothing was saved.'));
 }
 
+// The account of the last item added through the editor in this session (never stored).
+let lastAddedAccount = null;
+
 // The item editor: a new item (dated dateISO or today, pre-filled from preset), or the ledger row
 // at editIndex.
 export function openAdd(dateISO, editIndex, preset) {
-  const e = prepareEditor(modelContext(state), dateISO, editIndex, preset);
+  const e = prepareEditor(modelContext(state), dateISO, editIndex, preset, lastAddedAccount);
   // The month list carries the same two suggestion lists; one copy of each id on the page.
   e.withLists = !document.getElementById('catlist-out');
   modal(editorMarkup(e));
@@ -175,7 +187,10 @@ export function openAdd(dateISO, editIndex, preset) {
     if (e.edited && state.ledger[e.editIndex] !== e.edited) { staleDialog(); return; }
     if (!pushUndo()) { done = false; return; }
     if (e.edited) state.ledger[e.editIndex] = built.record;
-    else state.ledger.push(built.record);
+    else {
+      state.ledger.push(built.record);
+      lastAddedAccount = built.record.ucet;
+    }
     persist();
     closeModal();
   };

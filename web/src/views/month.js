@@ -380,8 +380,22 @@ export function wireMonth(main) {
       renderAll();
     };
   }
-  for (const c of main.querySelectorAll('.cal .cell[data-date]')) c.onclick = () => openDay(c.dataset.date);
+  wireCalendar(main);
   wireMonthList();
+}
+
+function wireCalendar(root) {
+  for (const c of root.querySelectorAll('.cal .cell[data-date]')) c.onclick = () => openDay(c.dataset.date);
+}
+
+// A saved row of the list changes the sums of the calendar and of the expense panel: both are
+// drawn again with the sidebar, while the list itself, its order and its focus stay as they are.
+export function refreshMonthTop() {
+  const top = document.querySelector('#main .month-top');
+  if (!top) return;
+  const ctx = modelContext(state);
+  top.innerHTML = renderCalendar(ctx, todayISO()) + monthAside(ctx);
+  wireCalendar(top);
 }
 
 export function wireMonthList() {

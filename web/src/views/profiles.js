@@ -4,7 +4,7 @@
 
 import { state } from '../state.js';
 import { L } from '../i18n.js';
-import { flash } from '../shell.js';
+import { flash, flashShowing } from '../shell.js';
 import { MAIN_PROFILE } from '../documents.js';
 import { switchToProfile, createProfile, setProfileName, removeProfile } from '../storage.js';
 import { promptModal } from './prompt.js';
@@ -12,8 +12,13 @@ import { openAbout } from './about.js';
 
 const findProfile = (id) => state.profilesMeta.profiles.find((p) => p.id === id);
 
-export function switchProfile(id) {
-  return switchToProfile(id);
+// Switches, then says so: the whole window changes under the user, so the name of what they now
+// look at is worth a word, unless loading the profile had something more urgent to say.
+export async function switchProfile(id) {
+  const done = await switchToProfile(id);
+  const p = done && findProfile(id);
+  if (p && !flashShowing()) flash(L(`Přepnuto na profil „${p.name}".`, `Switched to profile "${p.name}".`));
+  return done;
 }
 
 // Asks for a name, then creates the profile and makes it active; the About dialog, which the name

@@ -15,7 +15,7 @@ import {
   newLinkId, seriesIndices, repeatPreselect, monthsFrom, applyRepeat, readRowEdit, rowChanged, editedRow,
   applySeriesEdit, removeRows,
 } from '../model/series.js';
-import { shownRow, setShownRow } from './month.js';
+import { shownRow, setShownRow, refreshMonthTop } from './month.js';
 
 const rowLabel = (popis, kategorie) => popis || kategorie || L('položka', 'item');
 
@@ -129,8 +129,8 @@ export function delItem(idx) {
 // ───────────── Save an edited row ─────────────
 
 // Reads the row's editor and saves a real change. A one-off row takes the light path: the row is
-// written, the ledger saved and only the sidebar redrawn, so the list — and the field the user is
-// in — stays as it is until the next full render.
+// written, the ledger saved and only the sidebar, the calendar and its panel redrawn, so the
+// list — and the field the user is in — stays as it is until the next full render.
 export function saveRow(idx) {
   const el = document.querySelector(`#main .erow[data-idx="${idx}"]`);
   if (!el) return;
@@ -157,6 +157,7 @@ export function saveRow(idx) {
   setShownRow(idx, next);
   saveSoon();
   renderSide();
+  refreshMonthTop();
 }
 
 export function confirmSeriesEdit(idx, datum, ucet, kategorie, popis, castka, protiucet) {

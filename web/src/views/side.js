@@ -27,6 +27,9 @@ function tile(t, note, valueClass) {
     + `<span class="nm">${esc(t.name)}<small>${note}</small></span>${value}</div>`;
 }
 
+// "účet" in the form a Czech count asks for: 1 účet, 2–4 účty, 5 účtů.
+const accountsWordCs = (n) => (n === 1 ? 'účet' : n >= 2 && n <= 4 ? 'účty' : 'účtů');
+
 function totals(fig) {
   const withAssets = (v) => (fig.assetsWorth !== 0
     ? `<div class="total-sub">(${L('s aktivy', 'with assets')} ${fmt(v + fig.assetsWorth)})</div>`
@@ -69,8 +72,8 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
 
   parts.push(totals(fig));
   if (fig.unanchored > 0) {
-    parts.push(`<div class="tot-warn">⚠ ${fig.unanchored}${L(' účtů bez zadaného stavu — Celkem je neúplné',
-      ' accounts with no balance set — Total is incomplete')}</div>`);
+    parts.push(`<div class="tot-warn">⚠ ${fig.unanchored} ${L(`${accountsWordCs(fig.unanchored)} bez zadaného stavu`,
+      fig.unanchored === 1 ? 'account with no balance set' : 'accounts with no balance set')} — ${L('Celkem je neúplné', 'Total is incomplete')}</div>`);
   }
 
   const tip = L(
@@ -94,8 +97,16 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
   }
 
   parts.push(upcoming(fig.upcoming));
-  parts.push(`<div class="side-foot">Cashlark v${VERSION}</div>`);
+  parts.push(`<div class="side-foot">Cashlark v${VERSION}${profileNote()}</div>`);
   return parts.join('');
+}
+
+// With more than one profile, the foot names the one in use: its documents are the ones shown.
+function profileNote() {
+  const { profiles } = state.profilesMeta;
+  if (!Array.isArray(profiles) || profiles.length < 2) return '';
+  const active = profiles.find((p) => p.id === state.activeProfile);
+  return active ? ` · <span class="side-profile">${esc(active.name)}</span>` : '';
 }
 
 // The markup the sidebar holds, and its first element: a render whose markup is the same (a tab
