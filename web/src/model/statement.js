@@ -16,14 +16,17 @@
 //   DELIMITERS                             [';', ',', '\t', '|']
 //   readRecords(text, delimiter)           [[field…]…], quoted fields may hold line breaks
 //   detectDelimiter(text)                  one of DELIMITERS
-//   readStatement(text, remembered?)       {delimiter, records, headerIndex, mapping, layoutKey, closing}
+//   readStatement(text, remembered?, delimiter?)  {delimiter, records, headerIndex, mapping, layoutKey, remembered}
+//   withHeader(stmt, headerIndex, remembered?)   the same with another header record
+//   mappingToRemember(mapping)             the part of a mapping kept per layout
 //   proposeMapping(records, headerIndex, delimiter)
 //   layoutKey(records, headerIndex, delimiter)
 //   readAmount(text, decimal?)             {value, currency} or {error}
 //   readDate(text, order)                  ISO date or null
 //   dateOrderOf(values)                    'dmy', 'mdy', 'ymd' or null when the rows do not decide
-//   previewRows(stmt, mapping, ctx)        {rows, counts, sum, lastDate, currency}
-//   statementMovements(preview, account)   ledger rows of the ticked rows
+//   previewRows(stmt, mapping, {ledger, account})  {rows, counts, take, sum, lastDate, currency, closing}
+//   tally(rows)                            {counts, take, sum}
+//   statementMovements(rows, account)      ledger rows of the ticked rows
 //   normText(text)                         the form descriptions are compared in
 
 // ───────────── Bytes and encodings ─────────────
@@ -530,11 +533,23 @@ export function closingBalance(records, decimal) {
 // layout found there opens mapped as it was left.
 export function readStatement(text, remembered = {}, delimiter = detectDelimiter(text)) {
   const records = readRecords(text, delimiter);
-  const headerIndex = findHeader(records);
+  return withHeader({ delimiter, records }, findHeader(records), remembered);
+}
+
+// The statement read with another record as its header (-1: none, the columns are numbered).
+export function withHeader(stmt, headerIndex, remembered = {}) {
+  const { records, delimiter } = stmt;
   const key = layoutKey(records, headerIndex, delimiter);
   const saved = key && remembered && Object.prototype.hasOwnProperty.call(remembered, key) ? remembered[key] : null;
-  const mapping = saved ? { ...proposeMapping(records, headerIndex, delimiter), ...saved } : proposeMapping(records, headerIndex, delimiter);
+  const proposed = proposeMapping(records, headerIndex, delimiter);
+  const mapping = saved && typeof saved === 'object' ? { ...proposed, ...saved } : proposed;
   return { delimiter, records, headerIndex, layoutKey: key, mapping, remembered: !!saved };
+}
+
+// What is remembered of a mapping for the next statement of the same layout.
+export function mappingToRemember(mapping) {
+  const { date, dateOrder, amountMode, amount, debit, credit, direction, description, category, currency, note } = mapping;
+  return { date, dateOrder, amountMode, amount, debit, credit, direction, description: description.slice(), category, currency, note };
 }
 
 // ───────────── Preview ─────────────
