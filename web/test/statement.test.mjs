@@ -54,7 +54,7 @@ const LAYOUTS = [
     sum: 23571.5,
     first: { datum: '2026-01-02', castka: -1250.5, popis: 'Žabka, Nákup potravin' },
     closing: 33559.5,
-    lastDate: '2026-01-06',
+    lastDate: '2026-01-07', // the unreadable row's date counts: the bank's balance includes it
   },
   {
     name: 'debit and credit columns, commas, quoted amounts with groups, ISO dates',

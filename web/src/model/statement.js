@@ -706,7 +706,9 @@ export function previewRows(stmt, mapping, { ledger = [], account = '' } = {}) {
     if (r.foreign) r.take = false;
   }
   let lastDate = null;
-  for (const r of rows) if (r.datum && r.status !== 'bad' && r.status !== 'other' && (!lastDate || r.datum > lastDate)) lastDate = r.datum;
+  // The statement's last day: the latest readable date of a row, taken or not, since the bank's
+  // closing balance counts every row.
+  for (const r of rows) if (r.datum && r.status !== 'other' && (!lastDate || r.datum > lastDate)) lastDate = r.datum;
   const closing = closingBalance([...records.slice(0, Math.max(headerIndex, 0)), ...rows.filter((r) => r.status === 'other').map((r) => r.cells)], decimal);
   return { rows, currency, lastDate, closing, decimal, ...tally(rows) };
 }

@@ -85,11 +85,11 @@ export async function offerStatement(source) {
 // ───────────── The dialog ─────────────
 
 const REASONS = {
-  date: ['nečitelné datum', 'unreadable date'],
-  order: ['nejasné pořadí dne a měsíce', 'day/month order unclear'],
-  amount: ['nečitelná částka', 'unreadable amount'],
-  direction: ['neznámý směr', 'unknown direction'],
-  both: ['debet i kredit zároveň', 'both debit and credit'],
+  date: ['datum', 'date'],
+  order: ['pořadí dne a měsíce', 'day/month order'],
+  amount: ['částka', 'amount'],
+  direction: ['směr', 'direction'],
+  both: ['debet i kredit', 'debit and credit'],
 };
 
 function statusText(r) {
@@ -97,7 +97,7 @@ function statusText(r) {
     case 'new': return L('nová', 'new');
     case 'repeat': return L('opakuje se v souboru', 'repeated in the file');
     case 'dup': return L('již v evidenci', 'already there');
-    case 'bad': return `${L('nečitelná', 'unreadable')}: ${L(...REASONS[r.reason])}`;
+    case 'bad': return `${L('nečitelná', 'unreadable')} (${L(...REASONS[r.reason])})`;
     default: return L('mimo tabulku', 'not a table row');
   }
 }
@@ -212,7 +212,7 @@ function renderMapping() {
     ? select('stmtDebit', 'debit', L('Debet (výdaj)', 'Debit (out)')) + select('stmtCredit', 'credit', L('Kredit (příjem)', 'Credit (in)'))
     : m.amountMode === 'direction'
       ? select('stmtAmount', 'amount', L('Částka', 'Amount')) + select('stmtDir', 'direction', L('Směr', 'Direction'))
-      : select('stmtAmount', 'amount', L('Částka', 'Amount'));
+      : select('stmtAmount', 'amount', L('Sloupec částky', 'Amount column'));
   const orderAsked = m.dateOrder === null;
   const orders = (orderAsked ? opt('', L('— vyberte —', '— choose —'), true) : '')
     + opt('dmy', L('den/měsíc (31/12)', 'day/month (31/12)'), m.dateOrder === 'dmy')
@@ -273,12 +273,16 @@ function refreshAll() {
 function rowMarkup(r, i) {
   const muted = r.status === 'other' || r.status === 'bad';
   const box = muted ? '' : `<input type="checkbox" data-i="${i}"${r.take ? ' checked' : ''}>`;
-  const amount = r.castka === null ? '' : `<span class="${r.castka < 0 ? 'neg' : 'pos'}">${money(r.castka)}</span>`;
+  // A line outside the table shows as it stands, in the description column.
+  const shown = r.castka !== null && r.status !== 'other';
+  const amount = shown
+    ? `<span class="${r.castka < 0 ? 'neg' : 'pos'}">${money(r.castka)}</span>${r.currency && !r.foreign ? ` <small>${esc(r.currency)}</small>` : ''}`
+    : '';
   const text = r.status === 'other' ? r.cells.filter((f) => f.trim() !== '').join(' · ') : r.popis;
   const cat = muted ? '' : `<button class="stmt-cat" data-i="${i}">${r.kategorie ? esc(r.kategorie) : '—'}</button>`;
   const flag = r.foreign ? ` <span class="badge">${L('jiná měna', 'other currency')} ${esc(r.currency)}</span>` : '';
   return `<tr class="st-${r.status}${r.foreign ? ' st-foreign' : ''}"><td>${box}</td><td>${r.datum ? fmtCz(r.datum) : ''}</td>`
-    + `<td class="amt">${amount}${r.currency && !r.foreign ? ` <small>${esc(r.currency)}</small>` : ''}</td><td class="ds">${esc(text)}</td>`
+    + `<td class="amt">${amount}</td><td class="ds">${esc(text)}</td>`
     + `<td>${cat}</td><td class="stt">${statusText(r)}${flag}</td></tr>`;
 }
 
