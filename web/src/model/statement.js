@@ -32,6 +32,7 @@
 // ───────────── Bytes and encodings ─────────────
 
 export function bytesOfBase64(text) {
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text || '');
   const bin = atob(text || '');
   const out = new Uint8Array(bin.length);
   for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
@@ -87,61 +88,63 @@ export const DELIMITERS = [';', ',', '\t', '|'];
 
 // Fields separated by the delimiter, records by CR LF, LF or CR outside quotes. A quoted field
 // may hold delimiters, line breaks and doubled quotes; a quote inside an unquoted field is kept.
+// Fields are cut out of the text in slices, not built a character at a time: statements run to
+// thousands of lines.
 export function readRecords(text, delimiter, limit = Infinity) {
   const records = [];
-  let field = '';
+  const n = text.length;
+  const endOfField = (k) => {
+    while (k < n) {
+      const c = text[k];
+      if (c === delimiter || c === '\n' || c === '\r') break;
+      k++;
+    }
+    return k;
+  };
   let fields = [];
   let i = 0;
-  const n = text.length;
-  let quoted = false;
-  let atStart = true; // at the start of a field
-  const endRecord = () => {
-    fields.push(field);
-    records.push(fields);
-    fields = [];
-    field = '';
-    atStart = true;
-  };
   while (i < n && records.length < limit) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"') {
-        if (text[i + 1] === '"') {
+    let field;
+    if (text[i] === '"') {
+      let j = i + 1;
+      field = '';
+      for (;;) {
+        const q = text.indexOf('"', j);
+        if (q < 0) {
+          field += text.slice(j);
+          j = n;
+          break;
+        }
+        field += text.slice(j, q);
+        if (text[q + 1] === '"') {
           field += '"';
-          i += 2;
+          j = q + 2;
           continue;
         }
-        quoted = false;
-        i++;
-        continue;
+        j = q + 1;
+        break;
       }
-      field += c;
-      i++;
-      continue;
+      const k = endOfField(j);
+      field += text.slice(j, k);
+      i = k;
+    } else {
+      const k = endOfField(i);
+      field = text.slice(i, k);
+      i = k;
     }
-    if (c === '"' && atStart) {
-      quoted = true;
-      atStart = false;
-      i++;
-      continue;
-    }
+    fields.push(field);
+    if (i >= n) break;
+    const c = text[i];
     if (c === delimiter) {
-      fields.push(field);
-      field = '';
-      atStart = true;
       i++;
+      if (i === n) fields.push('');
       continue;
     }
-    if (c === '\r' || c === '\n') {
-      endRecord();
-      i += c === '\r' && text[i + 1] === '\n' ? 2 : 1;
-      continue;
-    }
-    field += c;
-    atStart = false;
-    i++;
+    records.push(fields);
+    fields = [];
+    i += c === '\r' && text[i + 1] === '\n' ? 2 : 1;
   }
-  if (records.length < limit && (field !== '' || fields.length || quoted)) endRecord();
+  if (fields.length && records.length < limit) records.push(fields);
   return records;
 }
 
@@ -229,6 +232,12 @@ export function decimalOf(values, fallback = ',') {
 export function readAmount(text, decimal = null) {
   let s = String(text ?? '').trim();
   if (s === '') return { empty: true };
+  // The plain form most rows have: a sign, digits, perhaps one separator and cents.
+  const plain = /^(-?)(\d+)(?:[.,](\d{1,2}))?$/.exec(s);
+  if (plain) {
+    const v = Number(`${plain[2]}.${plain[3] || '0'}`);
+    return { value: plain[1] ? -v : v, currency: '' };
+  }
   let negative = false;
   // Currency letters and symbols may stand before or after the number, inside the parentheses too.
   let currency = '';
@@ -288,7 +297,9 @@ const fullYear = (yy) => (yy.length === 2 ? 2000 + Number(yy) : Number(yy));
 
 // The date part of a field: a time after it ("05.01.2026 10:15", "2026-01-05T10:15:00") is left out.
 function datePart(text) {
-  return String(text ?? '').trim().replace(/(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})?)$/, '').trim();
+  const t = String(text ?? '').trim();
+  if (!t.includes(':')) return t;
+  return t.replace(/(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})?)$/, '').trim();
 }
 
 // Which form a date text has: 'iso' (yyyy-mm-dd, yyyy/mm/dd, yyyy.mm.dd, yyyymmdd), 'dot'
@@ -557,7 +568,7 @@ export function mappingToRemember(mapping) {
 const cents = (v) => Math.round(v * 100);
 
 // The key that tells one movement from another: account, date, amount in cents and description.
-const moveKey = (account, datum, castka, popis) => `${account}\u0000${datum}\u0000${cents(castka)}\u0000${normText(popis)}`;
+const moveKey = (account, datum, castka, normalised) => `${account}\u0000${datum}\u0000${cents(castka)}\u0000${normalised}`;
 
 const DESCRIPTION_JOIN = ', ';
 
@@ -595,14 +606,28 @@ function categoryHistory(ledger) {
 const SUMMARY_WORDS = ['konecny', 'pocatecni', 'zustatek', 'zaverecny', 'koncovy', 'novy zustatek', 'celkem', 'soucet', 'obraty', 'souhrn', 'closing', 'opening', 'final balance', 'balance', 'ending', 'total', 'turnover', 'summary'];
 
 function summaryLine(rec) {
-  const cells = rec.map((f) => f.trim()).filter((f) => f !== '');
-  const first = cells[0] !== undefined && dateShape(cells[0]) ? cells[1] : cells[0];
-  const t = normText(first ?? '');
-  return t !== '' && SUMMARY_WORDS.some((w) => t.startsWith(w));
+  let seen = 0;
+  for (const f of rec) {
+    const t = f.trim();
+    if (t === '') continue;
+    // The first filled cell, or the second when the first is a date.
+    if (seen === 0 && /^\d/.test(t) && dateShape(t)) {
+      seen = 1;
+      continue;
+    }
+    if (!/^\p{L}/u.test(t)) return false;
+    const n = normText(t);
+    return SUMMARY_WORDS.some((w) => n.startsWith(w));
+  }
+  return false;
 }
 
 // A field as one line: ledger texts hold no line breaks, and a quoted bank field may.
-const cell = (rec, col) => (col >= 0 && col < rec.length ? rec[col].replace(/[\r\n]+/g, ' ').replace(/ {2,}/g, ' ').trim() : '');
+function cell(rec, col) {
+  if (col < 0 || col >= rec.length) return '';
+  const f = rec[col];
+  return f.includes('\n') || f.includes('\r') ? f.replace(/\s*[\r\n]+\s*/g, ' ').trim() : f.trim();
+}
 
 // Reasons a row cannot be taken, as codes the dialog words.
 //   date        no readable date
@@ -626,7 +651,7 @@ export function previewRows(stmt, mapping, { ledger = [], account = '' } = {}) {
   const inLedger = new Map();
   for (const r of ledger) {
     if (r.typ !== 'pohyb' || r.ucet !== account) continue;
-    const k = moveKey(account, r.datum, r.castka, r.popis);
+    const k = moveKey(account, r.datum, r.castka, normText(r.popis));
     inLedger.set(k, (inLedger.get(k) || 0) + 1);
   }
   const history = categoryHistory(ledger);
@@ -680,7 +705,8 @@ export function previewRows(stmt, mapping, { ledger = [], account = '' } = {}) {
     }
     row.castka = amount;
     if (row.status === 'new') {
-      const k = moveKey(account, row.datum, amount, row.popis);
+      const np = normText(row.popis);
+      const k = moveKey(account, row.datum, amount, np);
       const left = inLedger.get(k) || 0;
       if (left > 0) {
         inLedger.set(k, left - 1);
@@ -689,8 +715,8 @@ export function previewRows(stmt, mapping, { ledger = [], account = '' } = {}) {
         if (seen.has(k)) row.status = 'repeat';
         seen.add(k);
         row.take = true;
-        const partyKey = normText(parts[0] ?? '');
-        row.kategorie = history.get(normText(row.popis)) || (partyKey && history.get(partyKey)) || cell(rec, m.category) || '';
+        const partyKey = parts.length > 1 ? normText(parts[0]) : '';
+        row.kategorie = history.get(np) || (partyKey && history.get(partyKey)) || cell(rec, m.category) || '';
       }
     }
     rows.push(row);

@@ -316,22 +316,65 @@ function renderApply() {
   b.disabled = !S.account || (S.preview.take === 0 && !closing);
 }
 
+// Rows shown at a time: a table of thousands of rows takes the engine seconds to lay out.
+export const PAGE_ROWS = 100;
+
+const FILTERS = [
+  ['all', 'Vše', 'All', () => true],
+  ['take', 'K přidání', 'To be added', (r) => r.take],
+  ['dup', 'V evidenci', 'Already there', (r) => r.status === 'dup'],
+  ['bad', 'Nečitelné a mimo tabulku', 'Unreadable and not rows', (r) => r.status === 'bad' || r.status === 'other'],
+];
+
 function renderPreview() {
-  const rows = S.preview.rows;
-  byId('stmtPreview').innerHTML = `<table class="stmt-table"><thead><tr><th></th><th>${L('Datum', 'Date')}</th><th>${L('Částka', 'Amount')}</th>`
-    + `<th>${L('Popis', 'Description')}</th><th>${L('Kategorie', 'Category')}</th><th>${L('Stav', 'Status')}</th></tr></thead>`
-    + `<tbody>${rows.map(rowMarkup).join('')}</tbody></table>`;
+  S.page = 0;
+  S.filter = S.filter || 'all';
+  byId('stmtPreview').innerHTML = `<div class="stmt-bar"><div class="segbtns" id="stmtFilter">${
+    FILTERS.map(([k, cs, en]) => `<button data-f="${k}"${k === S.filter ? ' class="on"' : ''}>${L(cs, en)}</button>`).join('')}</div>
+    <div class="stmt-pager"><button id="stmtPrev" class="toolbtn tiny">‹</button><span id="stmtPage"></span><button id="stmtNext" class="toolbtn tiny">›</button></div></div>
+    <div class="stmt-scroll"></div>`;
   renderSummary();
-  const table = byId('stmtPreview').firstElementChild;
-  // One handler for the whole table: a statement may have thousands of rows.
+  for (const b of byId('stmtFilter').querySelectorAll('button')) {
+    b.onclick = () => {
+      S.filter = b.dataset.f;
+      S.page = 0;
+      for (const o of byId('stmtFilter').querySelectorAll('button')) o.classList.toggle('on', o === b);
+      renderTable();
+    };
+  }
+  byId('stmtPrev').onclick = () => { S.page--; renderTable(); };
+  byId('stmtNext').onclick = () => { S.page++; renderTable(); };
+  renderTable();
+}
+
+function renderTable() {
+  const rows = S.preview.rows;
+  const test = FILTERS.find(([k]) => k === S.filter)[3];
+  const shown = [];
+  rows.forEach((r, i) => { if (test(r)) shown.push(i); });
+  const pages = Math.max(1, Math.ceil(shown.length / PAGE_ROWS));
+  S.page = Math.min(Math.max(S.page, 0), pages - 1);
+  const from = S.page * PAGE_ROWS;
+  const slice = shown.slice(from, from + PAGE_ROWS);
+  byId('stmtPage').textContent = shown.length
+    ? L(`řádky ${from + 1}–${from + slice.length} z ${shown.length}`, `rows ${from + 1}–${from + slice.length} of ${shown.length}`)
+    : L('žádné řádky', 'no rows');
+  byId('stmtPrev').disabled = S.page === 0;
+  byId('stmtNext').disabled = S.page >= pages - 1;
+  const scroll = byId('stmtPreview').querySelector('.stmt-scroll');
+  scroll.innerHTML = `<table class="stmt-table"><thead><tr><th></th><th>${L('Datum', 'Date')}</th><th>${L('Částka', 'Amount')}</th>`
+    + `<th>${L('Popis', 'Description')}</th><th>${L('Kategorie', 'Category')}</th><th>${L('Stav', 'Status')}</th></tr></thead>`
+    + `<tbody>${slice.map((i) => rowMarkup(rows[i], i)).join('')}</tbody></table>`;
+  scroll.scrollTop = 0;
+  const table = scroll.firstElementChild;
+  // One handler for the whole table.
   table.onchange = (e) => {
     const t = e.target;
     if (t.matches('input[type="checkbox"][data-i]')) {
       rows[Number(t.dataset.i)].take = t.checked;
       renderSummary();
     } else if (t.matches('select.stmt-catsel')) {
-      const r = rows[Number(t.dataset.i)];
-      r.kategorie = t.value;
+      rows[Number(t.dataset.i)].kategorie = t.value;
     }
   };
   table.onclick = (e) => {
