@@ -143,8 +143,9 @@ test('a Windows-1250 statement into an account: Czech letters, the preview, the 
   assert.deepEqual(Object.keys(cfg.statementLayouts), ['Datum zaúčtování;Částka;Měna;Název protiúčtu;Zpráva pro příjemce']);
   assert.deepEqual(cfg.minimums, { 'Běžný': 500 });
 
-  // The same file again adds nothing.
+  // The same file again adds nothing, and opens mapped as it was left.
   await openFromAccount(0);
+  assert.match(await app.text('.modal.stmt .hint'), /Sloupce jsou nastavené jako při minulém výpisu této banky/);
   const again = await preview();
   assert.equal(again.take, 'Přidá se 0 položek');
   assert.match(again.summary, /již v evidenci 4/);
@@ -174,8 +175,13 @@ test('the title bar\'s import turns a statement down, then offers it; the dialog
 
   // Another account: the description that matched "Kafe" on Spoření still suggests it.
   await app.exec(`const s = document.getElementById('stmtAccount'); s.value = 'Spoření'; s.dispatchEvent(new Event('change')); return true;`);
+  // A category changed in the preview goes into the ledger.
+  await app.click('.stmt-table tbody tr:first-child button.stmt-cat');
+  assert.deepEqual(await app.exec('return [...document.querySelectorAll(".stmt-table select.stmt-catsel option")].map((o) => o.value)'), ['', 'Kafe']);
+  await app.exec(`const s = document.querySelector('.stmt-table select.stmt-catsel'); s.value = 'Kafe'; s.dispatchEvent(new Event('change', { bubbles: true })); return true;`);
   await app.click('#stmtApply');
   await answerBox('Added 4 items, 0 were already there, 1 unreadable.');
   await waitFile((t) => t.split('\n').filter((l) => l.includes(',pohyb,Spoření,')).length === 5, 'rows on Spoření');
-  assert.equal(await app.exec('return window.__cashlarkTest.rows().filter((r) => r.ucet === "Spoření" && r.kategorie === "Kafe").length'), 3);
+  assert.deepEqual(await app.exec('return window.__cashlarkTest.rows().filter((r) => r.ucet === "Spoření" && r.kategorie === "Kafe").map((r) => r.popis)'),
+    ['Kavárna Čtvrť', 'Žabka, Nákup potravin', 'Kavárna Čtvrť', 'Kavárna Čtvrť']);
 });

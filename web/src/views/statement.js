@@ -127,8 +127,11 @@ export function openStatement({ bytes, name = '', account = null }) {
   readFile();
   modal(`<div class="modal wide stmt" tabindex="-1">
   <h3>${L('Import výpisu', 'Import statement')}${S.chooseAccount ? '' : ` — ${esc(S.account)}`}</h3>
-  <p class="hint">${L('Soubor', 'File')} <b>${esc(name)}</b>. ${L('Sloupce jsou navržené podle záhlaví; zkontroluj je v náhledu. Nic se nezmění, dokud nepotvrdíš import.',
-    'The columns are proposed from the header; check them in the preview. Nothing changes until you confirm the import.')}</p>
+  <p class="hint">${L('Soubor', 'File')} <b>${esc(name)}</b>. ${S.stmt.remembered
+    ? L('Sloupce jsou nastavené jako při minulém výpisu této banky; zkontroluj je v náhledu.',
+      'The columns are set as for this bank\'s last statement; check them in the preview.')
+    : L('Sloupce jsou navržené podle záhlaví; zkontroluj je v náhledu.', 'The columns are proposed from the header; check them in the preview.')} ${
+    L('Nic se nezmění, dokud nepotvrdíš import.', 'Nothing changes until you confirm the import.')}</p>
   <div id="stmtSetup"></div>
   <div id="stmtMap"></div>
   <div id="stmtSummary" class="stmt-summary"></div>
