@@ -62,6 +62,9 @@ export function formRows(ctx, year) {
   });
 }
 
+// An arrow into a tray: the statement action where the row has no room for its words.
+const STATEMENT_ICON = '<svg class="short" width="14" height="14" viewBox="0 0 14 14" aria-hidden="true"><path d="M7 1.5v7M4 5.5l3 3 3-3M2 9.5v3h10v-3" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>';
+
 function rowMarkup(r, i, year) {
   const loan = r.type === 'loan';
   const kinds = KINDS.map((k) =>
@@ -78,7 +81,8 @@ function rowMarkup(r, i, year) {
     + `<input class="ai-init" inputmode="decimal" value="${esc(r.init)}" data-init0="${esc(r.init)}" placeholder="—" title="${initTip}">`
     // A statement goes to a regular account only: loans and assets hold a balance, not movements.
     + (r.type === 'cash'
-      ? `<button class="toolbtn tiny ai-stmt">${L('Importovat výpis…', 'Import statement…')}</button>`
+      ? `<button class="toolbtn tiny ai-stmt" title="${L('Importovat výpis z banky do tohoto účtu', 'Import a bank statement into this account')}" aria-label="${L('Importovat výpis…', 'Import statement…')}">`
+        + `<span class="long">${L('Importovat výpis…', 'Import statement…')}</span>${STATEMENT_ICON}</button>`
       : '<span class="ai-stmt"></span>')
     + `<button class="toolbtn tiny danger ai-del">✕</button></div>`;
 }
