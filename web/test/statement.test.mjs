@@ -185,6 +185,27 @@ test('the Windows-1250 file reads with its Czech letters; decoded as UTF-8 it wo
   assert.doesNotMatch(decodeBytes(bytes, 'iso-8859-2'), /Čtvrť/);
 });
 
+test('the header is the table\'s: a narrower preamble pair over a dated line is not taken for it', () => {
+  const { stmt, preview } = open(utf8([
+    'Zůstatek ke dni;Částka',
+    '01.01.2026;10 000,00',
+    '',
+    'Datum;Popis;Částka;Měna',
+    '02.01.2026;Nákup;-100,00;CZK',
+    '03.01.2026;Vklad;50,00;CZK',
+  ].join('\n')));
+  assert.equal(stmt.headerIndex, 3);
+  assert.deepEqual(preview.rows.map((r) => [r.datum, r.castka, r.popis]), [['2026-01-02', -100, 'Nákup'], ['2026-01-03', 50, 'Vklad']]);
+});
+
+test('a table without a header: columns are proposed from the values, every line is a row', () => {
+  const { stmt, preview } = open(utf8('2026-03-01;-10,50;Pekárna\n2026-03-02;200,00;Vrácení\n'));
+  assert.equal(stmt.headerIndex, -1);
+  assert.equal(stmt.layoutKey, '');
+  assert.deepEqual(preview.rows.map((r) => [r.datum, r.castka, r.popis, r.status]),
+    [['2026-03-01', -10.5, 'Pekárna', 'new'], ['2026-03-02', 200, 'Vrácení', 'new']]);
+});
+
 test('detectEncoding', async (t) => {
   for (const [name, bytes, want] of [
     ['plain ASCII', utf8('a;b\n1;2'), 'utf-8'],

@@ -385,8 +385,11 @@ const NAMES = {
 
 // A record that can be the table's header: two or more non-empty cells, most of them words (no
 // cell a date or an amount), followed by a record with as many cells that holds a date.
-function headerLike(records, i) {
+function headerLike(records, i, width) {
   const rec = records[i];
+  // As wide as the table (a data row may end in one more delimiter): a preamble pair such as
+  // "Balance on;Amount" over "01.01.2026;10 000,00" is not the table's header.
+  if (rec.length < width - 1) return false;
   const filled = rec.filter((f) => f.trim() !== '');
   if (filled.length < 2) return false;
   if (filled.some((f) => dateShape(f) || !readAmount(f).error)) return false;
@@ -398,10 +401,26 @@ function headerLike(records, i) {
   return false;
 }
 
-// The header's position: the first record that looks like one, or, failing that, the first
-// record of the most common width (the table then has no names; the columns are numbered).
+// The most common number of fields (two or more) among the first records: the table's width.
+function tableWidth(records) {
+  const freq = new Map();
+  for (const r of records.slice(0, 300)) if (r.length > 1 && !blank(r)) freq.set(r.length, (freq.get(r.length) || 0) + 1);
+  let width = 2;
+  let most = 0;
+  for (const [len, n] of freq) {
+    if (n > most || (n === most && len > width)) {
+      width = len;
+      most = n;
+    }
+  }
+  return width;
+}
+
+// The header's position: the first record that looks like one, or -1 when none does (the table
+// then has no names, and its columns are numbered).
 export function findHeader(records) {
-  for (let i = 0; i < Math.min(records.length, 100); i++) if (headerLike(records, i)) return i;
+  const width = tableWidth(records);
+  for (let i = 0; i < Math.min(records.length, 100); i++) if (headerLike(records, i, width)) return i;
   return -1;
 }
 
