@@ -169,7 +169,10 @@ function renderSetup() {
   const encodings = ENCODINGS.map((e) => opt(e.id, e.id === S.detected ? `${e.label} (${L('zjištěno', 'detected')})` : e.label, e.id === S.encoding)).join('');
   const delimiters = DELIMITERS.map((d) => opt(d, L(...DELIMITER_NAMES[d]), d === stmt.delimiter)).join('');
   const headers = [opt(-1, L('bez záhlaví', 'no header'), stmt.headerIndex === -1)];
-  for (let i = 0; i < Math.min(stmt.records.length, 40); i++) {
+  // The first lines, and the header found further down should there be a long preamble.
+  const offered = [...Array(Math.min(stmt.records.length, 40)).keys()];
+  if (stmt.headerIndex >= 40) offered.push(stmt.headerIndex);
+  for (const i of offered) {
     const t = stmt.records[i].filter((f) => f.trim() !== '').join(' · ');
     if (t === '') continue;
     headers.push(opt(i, `${i + 1}: ${t.length > 60 ? `${t.slice(0, 60)}…` : t}`, i === stmt.headerIndex));
