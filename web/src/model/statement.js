@@ -171,14 +171,23 @@ export function detectDelimiter(text) {
 // ───────────── Texts ─────────────
 
 // Lower case, no accents, one space between words: the form in which descriptions, column names
-// and direction words are compared.
+// and direction words are compared. Remembered, since a ledger repeats its descriptions and each
+// preview compares thousands of them; the memory is dropped when it grows large.
+const normMemo = new Map();
+
 export function normText(text) {
-  return String(text ?? '')
+  const s = String(text ?? '');
+  let n = normMemo.get(s);
+  if (n !== undefined) return n;
+  n = s
     .normalize('NFD')
     .replace(/[\u0300-\u036f]/g, '')
     .toLowerCase()
     .replace(/[\s\u00a0\u202f]+/g, ' ')
     .trim();
+  if (normMemo.size > 50000) normMemo.clear();
+  normMemo.set(s, n);
+  return n;
 }
 
 // ───────────── Amounts ─────────────
