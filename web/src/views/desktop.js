@@ -55,8 +55,7 @@ function defaults() {
 let desk = defaults();
 
 // Replace some facilities ({confirm, alert, flash, setTimeout, print, dialogs, pickFile,
-// pickBytes}); the
-// rest stay the page's own. setDesktop() with nothing restores all of them.
+// pickBytes}); the rest stay the page's own. setDesktop() with nothing restores all of them.
 export function setDesktop(parts = {}) {
   const next = defaults();
   for (const k of Object.keys(parts)) {
