@@ -206,6 +206,23 @@ test('a table without a header: columns are proposed from the values, every line
     [['2026-03-01', -10.5, 'Pekárna', 'new'], ['2026-03-02', 200, 'Vrácení', 'new']]);
 });
 
+test('summary lines are told from movements named like them', () => {
+  const { preview } = open(utf8([
+    'Datum;Popis;Částka',
+    '02.01.2026;TotalEnergies CZ;-1 000,00',
+    '03.01.2026;Total Energies;-500,00',
+    '04.01.2026;Balance Fitness;-300,00',
+    '31.01.2026;Konečný zůstatek;8 200,00',
+    'Celkem;;-1 800,00',
+    'Total: -1 800,00',
+  ].join('\n')));
+  assert.deepEqual(preview.rows.map((r) => [r.popis || r.cells.join(';'), r.status]), [
+    ['TotalEnergies CZ', 'new'], ['Total Energies', 'new'], ['Balance Fitness', 'new'],
+    ['Konečný zůstatek', 'other'], ['Celkem;;-1 800,00', 'other'], ['Total: -1 800,00', 'other'],
+  ]);
+  assert.equal(preview.closing, 8200);
+});
+
 test('detectEncoding', async (t) => {
   for (const [name, bytes, want] of [
     ['plain ASCII', utf8('a;b\n1;2'), 'utf-8'],

@@ -630,22 +630,25 @@ function categoryHistory(ledger) {
   return best;
 }
 
-// Lines of a summary that banks put after (or among) the rows: totals, turnovers, balances.
+// Lines of a summary that banks put after (or among) the rows: totals, turnovers, balances. A
+// dated line counts only with a phrase no payee is named like ("TotalEnergies" is a movement).
 const SUMMARY_WORDS = ['konecny', 'pocatecni', 'zustatek', 'zaverecny', 'koncovy', 'novy zustatek', 'celkem', 'soucet', 'obraty', 'souhrn', 'closing', 'opening', 'final balance', 'balance', 'ending', 'total', 'turnover', 'summary'];
+const DATED_SUMMARY_WORDS = ['konecny zustatek', 'pocatecni zustatek', 'zaverecny zustatek', 'koncovy zustatek', 'novy zustatek', 'zustatek ke', 'zustatek k', 'celkem', 'soucet', 'obraty', 'souhrn', 'closing balance', 'opening balance', 'final balance', 'ending balance', 'new balance', 'total turnover', 'totals'];
+
+const startsWithWord = (text, words) => words.some((w) => text === w || (text.startsWith(w) && /^[\s:.,;-]/.test(text.slice(w.length))));
 
 function summaryLine(rec) {
-  let seen = 0;
+  let dated = false;
   for (const f of rec) {
     const t = f.trim();
     if (t === '') continue;
     // The first filled cell, or the second when the first is a date.
-    if (seen === 0 && /^\d/.test(t) && dateShape(t)) {
-      seen = 1;
+    if (!dated && /^\d/.test(t) && dateShape(t)) {
+      dated = true;
       continue;
     }
     if (!/^\p{L}/u.test(t)) return false;
-    const n = normText(t);
-    return SUMMARY_WORDS.some((w) => n.startsWith(w));
+    return startsWithWord(normText(t), dated ? DATED_SUMMARY_WORDS : SUMMARY_WORDS);
   }
   return false;
 }
