@@ -66,13 +66,13 @@ export function detectEncoding(bytes) {
   if (b.length >= 2 && b[0] === 0xff && b[1] === 0xfe) return 'utf-16le';
   if (b.length >= 2 && b[0] === 0xfe && b[1] === 0xff) return 'utf-16be';
   if (isUtf8(b)) return 'utf-8';
-  let cp = 0;
-  let iso = 0;
+  let iso = false;
   for (const x of b) {
-    if (x >= 0x80 && x <= 0x9f) cp++;
-    else if (x === 0xa9 || x === 0xab || x === 0xae || x === 0xb9 || x === 0xbb || x === 0xbe) iso++;
+    // One byte of the Windows-1250 range decides; the letters usually come early.
+    if (x >= 0x80 && x <= 0x9f) return 'windows-1250';
+    if (x === 0xa9 || x === 0xab || x === 0xae || x === 0xb9 || x === 0xbb || x === 0xbe) iso = true;
   }
-  return iso > 0 && cp === 0 ? 'iso-8859-2' : 'windows-1250';
+  return iso ? 'iso-8859-2' : 'windows-1250';
 }
 
 // The text in the chosen encoding; a byte the encoding has no character for shows as U+FFFD, so
@@ -294,7 +294,8 @@ export function readAmount(text, decimal = null) {
 
 // ───────────── Dates ─────────────
 
-const daysIn = (y, m) => new Date(y, m, 0).getDate();
+const leap = (y) => (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
+const daysIn = (y, m) => (m === 2 ? (leap(y) ? 29 : 28) : [4, 6, 9, 11].includes(m) ? 30 : 31);
 const pad2 = (n) => String(n).padStart(2, '0');
 
 function isoOf(y, m, d) {
@@ -316,12 +317,15 @@ function datePart(text) {
 // unknown) or null.
 function dateShape(text) {
   const t = datePart(text);
-  let m = t.match(/^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$/);
+  let m;
+  if (t.includes('.')) {
+    m = t.match(/^(\d{1,2})\.\s*(\d{1,2})\.\s*(\d{4}|\d{2})$/);
+    if (m) return { kind: 'dot', a: m[1], b: m[2], y: m[3] };
+  }
+  m = t.match(/^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$/);
   if (m) return { kind: 'iso', y: m[1], a: m[2], b: m[3] };
   m = t.match(/^(\d{4})(\d{2})(\d{2})$/);
   if (m) return { kind: 'iso', y: m[1], a: m[2], b: m[3] };
-  m = t.match(/^(\d{1,2})\.\s*(\d{1,2})\.\s*(\d{4}|\d{2})$/);
-  if (m) return { kind: 'dot', a: m[1], b: m[2], y: m[3] };
   m = t.match(/^(\d{1,2})[/-](\d{1,2})[/-](\d{4}|\d{2})$/);
   if (m) return { kind: 'slash', a: m[1], b: m[2], y: m[3] };
   return null;
@@ -677,7 +681,7 @@ export function previewRows(stmt, mapping, { ledger = [], account = '' } = {}) {
   const m = mapping;
   const amountCols = m.amountMode === 'pair' ? [m.debit, m.credit] : [m.amount];
   const fallbackDecimal = stmt.delimiter === ',' ? '.' : ',';
-  const decimal = decimalOf(amountCols.flatMap((c) => columnValues(data.map((d) => d.rec), c, 2000)), fallbackDecimal);
+  const decimal = decimalOf(amountCols.flatMap((c) => columnValues(data.map((d) => d.rec), c, 500)), fallbackDecimal);
 
   const inLedger = new Map();
   for (const r of ledger) {

@@ -38,9 +38,28 @@ export function statementAccounts(ctx = modelContext(state)) {
 
 // ───────────── Choosing the file ─────────────
 
+// A small statement read once while the user chooses the first file: the engine compiles the
+// reading and comparing code, and loads the decoders and number formats, then rather than with
+// the user's thousands of rows.
+let warm = false;
+function warmUp() {
+  if (warm) return;
+  warm = true;
+  const lines = ['Datum;Částka;Měna;Protistrana;Zpráva'];
+  for (let i = 1; i <= 200; i++) lines.push(`${(i % 28) + 1}.${(i % 12) + 1}.2020;${i % 2 ? '-' : ''}${i} ${i % 10}00,5${i % 10};CZK;Obchod ${i % 7};platba ${i}`);
+  lines.push('Konečný zůstatek;1 000,00');
+  const bytes = new TextEncoder().encode(lines.join('\r\n'));
+  detectEncoding(bytes);
+  decodeBytes(bytes, 'windows-1250');
+  const stmt = readStatement(decodeBytes(bytes, 'utf-8'));
+  const p = previewRows(stmt, stmt.mapping, { ledger: state.ledger, account: '' });
+  money(p.sum);
+}
+
 // The bytes of a file the user chooses: {bytes, name}, or null when nothing was chosen.
 async function chooseBytes() {
   const d = desktop();
+  setTimeout(warmUp, 0);
   if (!d.dialogs) return d.pickBytes();
   const path = await d.dialogs.open({ multiple: false, filters: STATEMENT_FILTERS });
   if (!path) return null;
@@ -323,7 +342,7 @@ function renderApply() {
 }
 
 // Rows shown at a time: a table of thousands of rows takes the engine seconds to lay out.
-export const PAGE_ROWS = 100;
+export const PAGE_ROWS = 50;
 
 const FILTERS = [
   ['all', 'Vše', 'All', () => true],
