@@ -1,6 +1,8 @@
 #include "commands.hpp"
 
 #include <cerrno>
+#include <glib.h>
+
 #include <map>
 
 #include "backups.hpp"
@@ -93,6 +95,16 @@ Result<std::string> backup_data(std::string_view name, std::string_view content)
 }
 
 Result<std::string> read_file_at(const std::string& path) { return read_text_file(path); }
+
+Result<std::string> read_bytes_at(const std::string& path) {
+  auto bytes = read_file_bytes(path);
+  if (!bytes) return Failure{bytes.error()};
+  const std::string& b = bytes.value();
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(b.data()), b.size());
+  std::string text(encoded);
+  g_free(encoded);
+  return text;
+}
 
 Status write_file_at(const std::string& path, std::string_view content) {
   return atomic_write(path, content);

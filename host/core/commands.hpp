@@ -1,4 +1,4 @@
-// The nine storage commands of the page. Each is a plain function of its arguments: it builds
+// The storage commands of the page. Each is a plain function of its arguments: it builds
 // one path, reads or writes one document and returns; the only thing remembered between calls is
 // which documents could not be read.
 #pragma once
@@ -28,6 +28,9 @@ Status save_profiles(std::string_view content);
 Result<std::string> backup_data(std::string_view name, std::string_view content);
 
 Result<std::string> read_file_at(const std::string& path);
+// The file's bytes as base64 text, whatever their encoding: a bank statement in a single-byte code
+// page reaches the page undecoded, so the user can choose how to read it.
+Result<std::string> read_bytes_at(const std::string& path);
 Status write_file_at(const std::string& path, std::string_view content);
 
 // Tests start each case with nothing remembered.

@@ -112,6 +112,10 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto path = a.required("path");
     return run_checked(a, [&] { return reply_of(read_file_at(path)); });
   }
+  if (name == "read_bytes_at") {
+    auto path = a.required("path");
+    return run_checked(a, [&] { return reply_of(read_bytes_at(path)); });
+  }
   if (name == "write_file_at") {
     auto path = a.required("path");
     auto content = a.required("content");

@@ -150,6 +150,32 @@ TEST_F(Dispatch, ReadsAndWritesFilesAtChosenPaths) {
   EXPECT_EQ(legacy.text, "stream did not contain valid UTF-8");
 }
 
+TEST_F(Dispatch, ReadBytesAnswersAnyFileAsBase64) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* base64;
+  };
+  const Case cases[] = {
+      {"empty.csv", "", ""},
+      {"utf8.csv", "Kč;1", "S8SNOzE="},
+      // "Kč úč" in Windows-1250: not UTF-8, so read_file_at refuses it.
+      {"cp1250.csv", "K\xE8 \xFA\xE8", "S+gg+ug="},
+      {"nul.bin", std::string("a\0b", 3), "YQBi"},
+  };
+  for (const auto& c : cases) {
+    write_bytes(home() + "/" + c.name, c.bytes);
+    CommandReply reply = dispatch_command("read_bytes_at", {{"path", home() + "/" + c.name}});
+    EXPECT_EQ(reply.kind, Kind::text) << c.name;
+    EXPECT_EQ(reply.text, c.base64) << c.name;
+  }
+  CommandReply missing = dispatch_command("read_bytes_at", {{"path", home() + "/none.csv"}});
+  EXPECT_EQ(missing.kind, Kind::error);
+  EXPECT_EQ(missing.text, "No such file or directory (os error 2)");
+  CommandReply no_path = dispatch_command("read_bytes_at", json::object());
+  EXPECT_EQ(no_path.text, "command `read_bytes_at` is missing required argument `path`");
+}
+
 TEST_F(Dispatch, BackupResolvesToThePathWritten) {
   CommandReply reply =
       dispatch_command("backup_data", {{"name", "cashlark-work-20250101-120000.csv"}, {"content", "b"}});

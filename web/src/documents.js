@@ -1,6 +1,7 @@
 // The configuration document (per profile) and the profile list (one for all profiles): reading
-// with fall-backs member by member, writing in a fixed member order, profile identifiers and the
-// addressing of a profile's documents and local-storage entries.
+// with fall-backs member by member and keeping the members it does not know, writing in a fixed
+// member order, profile identifiers and the addressing of a profile's documents and local-storage
+// entries.
 
 import { state } from './state.js';
 
@@ -36,19 +37,35 @@ function accountObjects(list) {
   return kept.length ? kept : defaultAccounts();
 }
 
-// Any stored value → a configuration with exactly accounts, categories, currency and lang.
-// Unknown members (lastSaved included) are dropped.
+// The members this version reads and writes itself; lastSaved is rewritten at every save and
+// never read back.
+const OWN_MEMBERS = new Set(['accounts', 'categories', 'currency', 'lang', 'lastSaved']);
+
+// The members of an object that this version does not know, in their order. They are kept as
+// they stand and written back, so settings of a newer version survive a save by an older one.
+function otherMembers(obj, own) {
+  const out = {};
+  for (const [k, v] of Object.entries(obj)) if (!own.has(k)) out[k] = v;
+  return out;
+}
+
+const CATEGORY_LISTS = new Set(['expense', 'income']);
+
+// Any stored value → a configuration with accounts, categories, currency and lang, followed by
+// every member of the document that this version does not know (lastSaved is not kept).
 export function normaliseConfig(doc) {
-  const d = doc && typeof doc === 'object' ? doc : {};
-  const cats = d.categories && typeof d.categories === 'object' ? d.categories : {};
+  const d = doc && typeof doc === 'object' && !Array.isArray(doc) ? doc : {};
+  const cats = d.categories && typeof d.categories === 'object' && !Array.isArray(d.categories) ? d.categories : {};
   return {
     accounts: accountObjects(d.accounts),
     categories: {
       expense: Array.isArray(cats.expense) ? cats.expense : [],
       income: Array.isArray(cats.income) ? cats.income : [],
+      ...otherMembers(cats, CATEGORY_LISTS),
     },
     currency: nonEmptyText(d.currency) ? d.currency : 'CZK',
     lang: nonEmptyText(d.lang) ? d.lang : 'cs',
+    ...otherMembers(d, OWN_MEMBERS),
   };
 }
 
@@ -57,16 +74,18 @@ export function readConfig(text) {
   return normaliseConfig(parseObject(text));
 }
 
-// Sets lastSaved on the configuration and gives its text: two-space indentation, fixed member
-// order, UTF-8 characters unescaped, no final line feed.
+// Sets lastSaved on the configuration and gives its text: two-space indentation, the own members
+// in a fixed order, then the members this version does not know as they were read, lastSaved last;
+// UTF-8 characters unescaped, no final line feed.
 export function writeConfig(config, now = new Date()) {
   config.lastSaved = now.toISOString();
   const cats = config.categories || {};
   return JSON.stringify({
     accounts: config.accounts || [],
-    categories: { expense: cats.expense || [], income: cats.income || [] },
+    categories: { expense: cats.expense || [], income: cats.income || [], ...otherMembers(cats, CATEGORY_LISTS) },
     currency: config.currency,
     lang: config.lang,
+    ...otherMembers(config, OWN_MEMBERS),
     lastSaved: config.lastSaved,
   }, null, 2);
 }

@@ -30,7 +30,7 @@ test('readConfig falls back member by member', async (t) => {
     ['categories not lists', '{"categories":{"expense":"x","income":null}}', {}],
     ['empty texts', '{"currency":"","lang":""}', {}],
     ['unknown currency kept', '{"currency":"GBP","lang":"de"}', { currency: 'GBP', lang: 'de' }],
-    ['everything given', JSON.stringify({ ...full, lastSaved: 'x', other: 1 }), full],
+    ['everything given', JSON.stringify({ ...full, lastSaved: 'x' }), full],
   ];
   const base = { accounts: DEFAULTS, categories: { expense: [], income: [] }, currency: 'CZK', lang: 'cs' };
   for (const [name, text, over] of cases) {
@@ -42,6 +42,38 @@ test('readConfig falls back member by member', async (t) => {
   }
 });
 
+test('readConfig keeps what it does not know, whatever the known members hold', async (t) => {
+  for (const [name, text, want] of [
+    ['a member of another version', '{"minimums":{"A":100}}', { minimums: { A: 100 } }],
+    ['next to unusable known members', '{"accounts":5,"currency":"","other":[1,2]}', { other: [1, 2] }],
+    ['null and false values', '{"x":null,"y":false}', { x: null, y: false }],
+  ]) {
+    await t.test(name, () => {
+      const c = readConfig(text);
+      for (const [k, v] of Object.entries(want)) assert.deepEqual(c[k], v);
+    });
+  }
+});
+
+test('members this version does not know survive a read and a save unchanged; lastSaved is not kept', () => {
+  const minimums = { 'Běžný': 5000, nested: { list: [1, 'dva', null] } };
+  const text = JSON.stringify({
+    accounts: [{ name: 'A', type: 'cash' }], minimums, categories: { expense: ['X'], income: [], transfer: ['Převod'] },
+    lang: 'en', lastSaved: '2020-01-01T00:00:00.000Z', currency: 'EUR', zeta: 0,
+  });
+  const c = readConfig(text);
+  assert.deepEqual(Object.keys(c), ['accounts', 'categories', 'currency', 'lang', 'minimums', 'zeta']);
+  const written = writeConfig(c, new Date(Date.UTC(2026, 0, 5)));
+  const doc = JSON.parse(written);
+  assert.deepEqual(doc.minimums, minimums);
+  assert.equal(doc.zeta, 0);
+  assert.deepEqual(doc.categories, { expense: ['X'], income: [], transfer: ['Převod'] });
+  assert.deepEqual(Object.keys(doc), ['accounts', 'categories', 'currency', 'lang', 'minimums', 'zeta', 'lastSaved']);
+  assert.equal(doc.lastSaved, '2026-01-05T00:00:00.000Z');
+  // A second round gives the same document: nothing is lost or doubled.
+  assert.equal(writeConfig(readConfig(written), new Date(Date.UTC(2026, 0, 5))), written);
+});
+
 test('readConfig gives fresh copies of the default accounts', () => {
   const a = readConfig('');
   a.accounts[0].name = 'changed';
@@ -50,7 +82,7 @@ test('readConfig gives fresh copies of the default accounts', () => {
 });
 
 test('writeConfig: member order, lastSaved, unescaped text, no final line feed', () => {
-  const c = readConfig('{"lang":"en","accounts":[{"type":"loan","name":"Úvěr"}],"junk":1}');
+  const c = readConfig('{"lang":"en","accounts":[{"type":"loan","name":"Úvěr"}]}');
   const t1 = writeConfig(c, new Date(Date.UTC(2026, 0, 5, 8, 30, 7, 12)));
   assert.equal(t1, `{
   "accounts": [

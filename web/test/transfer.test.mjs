@@ -31,6 +31,8 @@ const LEDGER = [
   row('2027-01-03', 'pohyb', 'Běžný', -5, 'jiný rok'),
 ];
 
+const STATEMENT_OFFER = 'Chcete tento soubor importovat jako výpis z banky do jednoho z účtů?';
+
 const clone = (rows) => JSON.parse(JSON.stringify(rows));
 
 // Files the host can read and write, commands it was sent, and failures to answer with.
@@ -44,9 +46,16 @@ function fakeHost() {
     switch (name) {
       case 'save_data': files.set('ledger', args.content); return null;
       case 'backup_data': files.set(`backup/${args.name}`, args.content); return `/home/u/Dropbox/Trovanek/zálohy/${args.name}`;
-      case 'read_file_at':
+      case 'read_file_at': {
         if (!files.has(args.path)) throw 'No such file or directory (os error 2)';
-        return files.get(args.path);
+        const f = files.get(args.path);
+        if (typeof f === 'string') return f;
+        // Bytes: answered as text only when they are UTF-8, as the host does.
+        try { return new TextDecoder('utf-8', { fatal: true }).decode(f); } catch { throw 'stream did not contain valid UTF-8'; }
+      }
+      case 'read_bytes_at':
+        if (!files.has(args.path)) throw 'No such file or directory (os error 2)';
+        return Buffer.from(files.get(args.path)).toString('base64');
       case 'write_file_at': files.set(args.path, args.content); return null;
       default: throw `command ${name} not found`;
     }
@@ -170,14 +179,35 @@ test('import refuses a text that is no ledger and changes nothing', async () => 
   chosen.open = '/tmp/in.csv';
   for (const [what, text] of refused) {
     boxes.length = 0;
+    answers = [true, false]; // go on with the import; decline the statement offered after the refusal
     host.files.set('/tmp/in.csv', text);
     await importCSV();
     await settle();
     assert.deepEqual(state.ledger, LEDGER, what);
-    assert.deepEqual(boxes.at(-1), ['alert', 'Tohle nevypadá jako cashlark CSV (chybí sloupce datum/typ/castka).'], what);
+    assert.deepEqual(boxes.slice(-2), [
+      ['alert', 'Tohle nevypadá jako cashlark CSV (chybí sloupce datum/typ/castka).'],
+      ['confirm', STATEMENT_OFFER],
+    ], what);
   }
   assert.equal(undoDepth(), 0);
   assert.ok(!host.names().includes('save_data'));
+});
+
+test('a file that is not UTF-8 is turned down as before, then offered as a statement; a missing file is not', async () => {
+  chosen.open = '/tmp/vypis.csv';
+  // "Datum;Částka" and a row in Windows-1250.
+  host.files.set('/tmp/vypis.csv', Uint8Array.from([0x44, 0x61, 0x74, 0x75, 0x6d, 0x3b, 0xc8, 0xe1, 0x73, 0x74, 0x6b, 0x61, 0x0a]));
+  answers = [true, false];
+  await importCSV();
+  await settle();
+  assert.deepEqual(boxes.slice(-2), [['alert', 'Import se nezdařil: stream did not contain valid UTF-8'], ['confirm', STATEMENT_OFFER]]);
+  assert.deepEqual(state.ledger, LEDGER);
+  assert.equal(undoDepth(), 0);
+  boxes.length = 0;
+  chosen.open = '/tmp/none.csv';
+  await importCSV();
+  await settle();
+  assert.deepEqual(boxes.at(-1), ['alert', 'Import se nezdařil: No such file or directory (os error 2)']);
 });
 
 test('import: cancel at the confirmation or in the dialog, and a file that cannot be read', async () => {

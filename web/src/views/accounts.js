@@ -19,6 +19,7 @@ import {
   modelContext, accountsInLedger, loanAccounts, assetAccounts, accountBalance, kotvy,
 } from '../model/index.js';
 import { anchorRow, withAnchor, storedValue, prefill } from './reanchor.js';
+import { importStatement } from './statement.js';
 
 export const KINDS = [
   { t: 'cash', cs: 'účet', en: 'account' },
@@ -61,6 +62,9 @@ export function formRows(ctx, year) {
   });
 }
 
+// An arrow into a tray: the statement action where the row has no room for its words.
+const STATEMENT_ICON = '<svg class="short" width="14" height="14" viewBox="0 0 14 14" aria-hidden="true"><path d="M7 1.5v7M4 5.5l3 3 3-3M2 9.5v3h10v-3" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>';
+
 function rowMarkup(r, i, year) {
   const loan = r.type === 'loan';
   const kinds = KINDS.map((k) =>
@@ -75,6 +79,11 @@ function rowMarkup(r, i, year) {
     + `<div class="segbtns ai-type" data-type="${r.type}">${kinds}</div>`
     + `<input class="ai-cur" inputmode="decimal" value="${esc(r.cur)}" data-cur0="${esc(r.cur)}" title="${curTip}">`
     + `<input class="ai-init" inputmode="decimal" value="${esc(r.init)}" data-init0="${esc(r.init)}" placeholder="—" title="${initTip}">`
+    // A statement goes to a regular account only: loans and assets hold a balance, not movements.
+    + (r.type === 'cash'
+      ? `<button class="toolbtn tiny ai-stmt" title="${L('Importovat výpis z banky do tohoto účtu', 'Import a bank statement into this account')}" aria-label="${L('Importovat výpis…', 'Import statement…')}">`
+        + `<span class="long">${L('Importovat výpis…', 'Import statement…')}</span>${STATEMENT_ICON}</button>`
+      : '<span class="ai-stmt"></span>')
     + `<button class="toolbtn tiny danger ai-del">✕</button></div>`;
 }
 
@@ -85,7 +94,7 @@ export function accountsMarkup(rows, year) {
   );
   return `<div class="acct-tab"><p class="hint">${hint}</p>`
     + `<div class="cfg-head"><span>${L('Název účtu', 'Account name')}</span><span class="t">${L('Typ', 'Type')}</span>`
-    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="x"></span></div>`
+    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="s"></span><span class="x"></span></div>`
     + `<div id="accList">${rows.map((r, i) => rowMarkup(r, i, year)).join('')}</div>`
     + `<button id="addAcc" class="toolbtn tiny">+ ${L('účet', 'account')}</button>`
     + `<div class="actions"><button id="saveAcc" class="toolbtn primary">${L('Uložit změny', 'Save changes')}</button></div></div>`;
@@ -340,6 +349,9 @@ export function wireAccounts(main) {
     }
   }
   for (const row of main.querySelectorAll('#accList .cfg-row')) {
+    const stmt = row.querySelector('button.ai-stmt');
+    // The account as it is stored: a name typed into the form but not saved is no account yet.
+    if (stmt) stmt.onclick = () => importStatement(row.querySelector('.ai-name').dataset.orig);
     row.querySelector('.ai-del').onclick = () => {
       const i = Number(row.dataset.ai);
       const renames = collectAccountsForm(main);

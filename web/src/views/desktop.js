@@ -24,25 +24,38 @@ function defaults() {
       const d = g.__HOST__ && g.__HOST__.dialog;
       return d && typeof d.open === 'function' && typeof d.save === 'function' ? d : null;
     },
-    // The browser's file chooser for one CSV file; calls onText with the chosen file's text.
-    // Choosing nothing calls nothing.
+    // The browser's file chooser for one CSV file; calls onText with the chosen file's text and
+    // the file itself. Choosing nothing calls nothing.
     pickFile: (onText) => {
       const input = g.document.createElement('input');
       input.type = 'file';
       input.accept = '.csv,text/csv';
       input.onchange = async () => {
         const file = input.files && input.files[0];
-        if (file) onText(await file.text());
+        if (file) onText(await file.text(), file);
       };
       input.click();
     },
+    // The browser's file chooser for a bank statement: resolves to {bytes, name}, undecoded.
+    // A chooser closed without a choice fires no event, so that promise never settles; nothing
+    // waits on it but the import that was not made.
+    pickBytes: () => new Promise((resolve) => {
+      const input = g.document.createElement('input');
+      input.type = 'file';
+      input.accept = '.csv,.txt,text/csv,text/plain';
+      input.onchange = async () => {
+        const file = input.files && input.files[0];
+        resolve(file ? { bytes: new Uint8Array(await file.arrayBuffer()), name: file.name } : null);
+      };
+      input.click();
+    }),
   };
 }
 
 let desk = defaults();
 
-// Replace some facilities ({confirm, alert, flash, setTimeout, print, dialogs, pickFile}); the
-// rest stay the page's own. setDesktop() with nothing restores all of them.
+// Replace some facilities ({confirm, alert, flash, setTimeout, print, dialogs, pickFile,
+// pickBytes}); the rest stay the page's own. setDesktop() with nothing restores all of them.
 export function setDesktop(parts = {}) {
   const next = defaults();
   for (const k of Object.keys(parts)) {

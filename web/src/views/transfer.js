@@ -7,6 +7,7 @@ import { L, MONTHS } from '../i18n.js';
 import { modal, closeModal } from '../shell.js';
 import { pushUndo, persist, invoke, backupOrFail } from '../storage.js';
 import { applyImport } from './import.js';
+import { offerStatement } from './statement.js';
 import { exportCSV, exportPDF } from './export.js';
 import { desktop, reasonText, CSV_FILTERS } from './desktop.js';
 
@@ -31,20 +32,36 @@ export async function importCSV() {
   // Made before the file is chosen; it stays when the choice is cancelled.
   if (!(await backupFirst(d))) return;
   const dialogs = d.dialogs;
+  // A file that is no ledger (a bank's statement, often not even UTF-8) is turned down as before,
+  // then offered for a statement import.
   if (!dialogs) {
-    d.pickFile(applyImport);
+    d.pickFile((text, file) => {
+      if (!applyImport(text) && file) offerStatement(file);
+    });
     return;
   }
+  let path;
   let text;
   try {
-    const path = await dialogs.open({ multiple: false, filters: CSV_FILTERS });
+    path = await dialogs.open({ multiple: false, filters: CSV_FILTERS });
     if (!path) return;
     text = await invoke('read_file_at', { path });
   } catch (e) {
     d.alert(L('Import se nezdařil: ', 'Import failed: ') + reasonText(e));
+    if (path && await readable(path)) await offerStatement(path);
     return;
   }
-  applyImport(text);
+  if (!applyImport(text)) await offerStatement(path);
+}
+
+// Whether the file's bytes can be read at all: a file turned down only for its encoding.
+async function readable(path) {
+  try {
+    await invoke('read_bytes_at', { path });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 const segButtons = (attr, items) => items.map(([value, text], i) =>
