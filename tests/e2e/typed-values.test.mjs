@@ -150,3 +150,26 @@ test('a list row: a mistyped amount is marked and flashed, and nothing is saved'
   await app.waitFor(async () => (await file()).includes(`${today},pohyb,mBank,Jídlo,Oběd,-175.00,0,0,,`), { message: 'saved' });
   assert.equal((await markOf(`${row} .ie-castka`)).bad, false);
 });
+
+test('the Accounts tab: a mistyped balance saves nothing of the form and marks its field', async () => {
+  await app.click('.tabs button[data-tab="acct"]');
+  await app.waitFor(() => app.exec('return !!document.getElementById("saveAcc")'), { message: 'accounts tab' });
+  const before = await file();
+  const configBefore = await readData(app.home, 'cashlark-config.json');
+  await setField('#accList .cfg-row[data-ai="0"] .ai-name', 'mBank 2'); // a rename waits as well
+  await setField('#accList .cfg-row[data-ai="1"] .ai-init', '1 5OO');
+  await app.click('#saveAcc');
+  await app.waitFlash(notAmount('1 5OO'));
+  assert.deepEqual(await markOf('#accList .cfg-row[data-ai="1"] .ai-init'), { bad: true, invalid: 'true', title: notAmount('1 5OO'), note: null });
+  await settle();
+  assert.equal(await file(), before);
+  assert.equal(await readData(app.home, 'cashlark-config.json'), configBefore);
+  await app.screenshot('typed-values-accounts');
+
+  await setField('#accList .cfg-row[data-ai="1"] .ai-init', '1 500');
+  await app.click('#saveAcc');
+  await app.waitFlash('Účty uloženy.');
+  const year = await app.exec('return document.querySelector("#accList .ai-init").title.match(/\\d{4}$/)[0]');
+  await app.waitFor(async () => (await file()).includes(`${year}-01-01,kotva,Spoření,,počáteční zůstatek,1500.00,0,0,,`), { message: 'saved' });
+  await app.waitFor(async () => (await file()).includes(',mBank 2,'), { message: 'renamed' });
+});
