@@ -67,6 +67,17 @@ std::string load_config(std::string_view profile) {
 
 std::string load_profiles() { return load_document(profiles_path(), false); }
 
+Result<std::optional<ReadFailure>> read_failure(std::string_view document, std::string_view profile) {
+  std::string path;
+  if (document == "data") path = data_path_for(profile);
+  else if (document == "config") path = config_path_for(profile);
+  else return Failure{"unknown document `" + std::string(document) + "` (data or config)"};
+  auto& unread = unread_documents();
+  auto it = unread.find(path);
+  if (it == unread.end()) return std::optional<ReadFailure>{};
+  return std::optional<ReadFailure>{ReadFailure{path, it->second}};
+}
+
 Status save_data(std::string_view content, std::string_view profile, std::string_view expect) {
   std::string path = data_path_for(profile);
   if (Status readable = refuse_unread(path); !readable) return readable;

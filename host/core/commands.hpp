@@ -3,6 +3,7 @@
 // which documents could not be read.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,16 @@ namespace cashlark {
 std::string load_data(std::string_view profile);
 std::string load_config(std::string_view profile);
 std::string load_profiles();
+
+// Why the last load of the ledger ("data") or the configuration ("config") of a profile was
+// answered with the empty text although the file exists: {path, message}, or nothing when that
+// load read the file (or found none). The page asks after an empty answer, to tell the user that
+// their file is there but unread instead of showing an empty budget.
+struct ReadFailure {
+  std::string path;
+  std::string message;
+};
+Result<std::optional<ReadFailure>> read_failure(std::string_view document, std::string_view profile);
 
 // With `expect` (the fingerprint of the text the page last saw), the ledger is replaced only while
 // it still holds that text.

@@ -81,6 +81,17 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto profile = a.optional("profile");
     return run_checked(a, [&] { return CommandReply::of_text(load_data(profile)); });
   }
+  if (name == "read_failure") {
+    auto document = a.required("document");
+    auto profile = a.optional("profile");
+    return run_checked(a, [&] {
+      auto failure = read_failure(document, profile);
+      if (!failure) return CommandReply::of_error(failure.error());
+      if (!failure.value()) return CommandReply::of_null();
+      nlohmann::json answer = {{"path", failure.value()->path}, {"message", failure.value()->message}};
+      return CommandReply::of_text(answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    });
+  }
   if (name == "save_data") {
     auto content = a.required("content");
     auto profile = a.optional("profile");

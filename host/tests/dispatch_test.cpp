@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -183,6 +186,55 @@ TEST_F(Dispatch, BackupResolvesToThePathWritten) {
   EXPECT_EQ(reply.text, backup_folder() + "/cashlark-work-20250101-120000.csv");
   CommandReply refused = dispatch_command("backup_data", {{"name", "a/b.csv"}, {"content", "b"}});
   EXPECT_EQ(refused.kind, Kind::error);
+}
+
+// A document answered empty because it could not be read is told apart from a missing or empty
+// one by asking why, until a load of it reads it.
+TEST_F(Dispatch, ReadFailureSaysWhyALoadWasAnsweredEmpty) {
+  const std::string ledger = data_dir() + "/cashlark.csv";
+  const std::string config = data_dir() + "/cashlark-config-work.json";
+  ASSERT_EQ(::mkdir((home() + "/Dropbox").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(data_dir().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(ledger.c_str(), 0755), 0);  // a folder where the ledger should be
+  write_bytes(config, "");
+  ASSERT_EQ(::truncate(config.c_str(), 600LL * 1024 * 1024), 0);  // sparse: costs no disk
+  write_bytes(data_dir() + "/cashlark-trip.csv", "");              // empty, but read
+
+  EXPECT_EQ(dispatch_command("load_data", json::object()).text, "");
+  EXPECT_EQ(dispatch_command("load_config", {{"profile", "work"}}).text, "");
+  EXPECT_EQ(dispatch_command("load_data", {{"profile", "trip"}}).text, "");
+  EXPECT_EQ(dispatch_command("load_config", json::object()).text, "");  // missing
+
+  const struct {
+    json args;
+    Kind kind;
+    const char* text;
+  } cases[] = {
+      {{{"document", "data"}}, Kind::text, nullptr},
+      {{{"document", "config"}, {"profile", "Work"}}, Kind::text, nullptr},
+      {{{"document", "data"}, {"profile", "trip"}}, Kind::null, ""},
+      {{{"document", "config"}}, Kind::null, ""},
+      {{{"document", "profiles"}}, Kind::error, "unknown document `profiles` (data or config)"},
+      {json::object(), Kind::error, "command `read_failure` is missing required argument `document`"},
+  };
+  for (const auto& c : cases) {
+    CommandReply reply = dispatch_command("read_failure", c.args);
+    EXPECT_EQ(reply.kind, c.kind) << c.args;
+    if (c.text) {
+      EXPECT_EQ(reply.text, c.text) << c.args;
+    }
+  }
+  EXPECT_EQ(json::parse(dispatch_command("read_failure", {{"document", "data"}}).text),
+            (json{{"path", ledger}, {"message", "Is a directory (os error 21)"}}));
+  EXPECT_EQ(json::parse(dispatch_command("read_failure", {{"document", "config"}, {"profile", "work"}}).text),
+            (json{{"path", config}, {"message", "file too large: 629145600 bytes (the limit is 536870912 bytes)"}}));
+
+  // The folder gives way to a readable file: once loaded, nothing is left to say.
+  ASSERT_EQ(::rmdir(ledger.c_str()), 0);
+  write_bytes(ledger, "datum\n");
+  EXPECT_EQ(dispatch_command("read_failure", {{"document", "data"}}).kind, Kind::text);
+  EXPECT_EQ(dispatch_command("load_data", json::object()).text, "datum\n");
+  EXPECT_EQ(dispatch_command("read_failure", {{"document", "data"}}).kind, Kind::null);
 }
 
 }  // namespace

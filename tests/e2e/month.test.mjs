@@ -340,11 +340,15 @@ test('editing a series row asks where: Cancel restores, one row, or the whole se
   await app.waitFor(() => app.exec('return !!document.getElementById("seVse")'), { message: 'series question' });
   assert.match(await app.text('#modalRoot .hint'), /^Nájem bytu je v sérii o/);
   await app.click('#seVse');
+  // Only the description changed in this edit: every row takes it, and each keeps its own amount
+  // (the other months were not part of the earlier change of this month alone).
   const all = await app.waitFor(async () => {
     const s = await series('Lnajem');
-    return s.every((l) => l.includes(',Nájem bytu,-16000.00,')) ? s : null;
+    return s.every((l) => l.includes(',Nájem bytu,')) ? s : null;
   }, { message: 'whole series changed' });
   assert.deepEqual(all.map((l) => l.slice(0, 10)), start.map((l) => l.slice(0, 10)), 'every row keeps its date');
+  assert.equal(all.filter((l) => l.includes(',-16000.00,')).length, 1);
+  assert.equal(all.filter((l) => l.includes(',-15000.00,')).length, n - 1);
   assert.equal(await app.exec('return document.querySelector(arguments[0]).value', `${rowCss(2)} .ie-castka`), '16000');
 });
 

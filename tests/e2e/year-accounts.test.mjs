@@ -188,13 +188,16 @@ test('deleting an account moves its items to the chosen account', async () => {
 
   const after = await ledgerLines();
   assert.equal(after.length, before.length);
+  // The moved account's name goes from every row, as account and as counter-account, so no
+  // transfer is left pointing at an account that no longer exists.
   before.forEach((line, i) => {
     const cols = line.split(',');
     if (cols[2] === 'Spoření') cols[2] = 'Hypotéka';
+    if (cols[8] === 'Spoření') cols[8] = 'Hypotéka';
     assert.equal(after[i], cols.join(','));
   });
-  // A counter-account keeps its name.
-  assert.ok(after.some((l) => l.endsWith(',Spoření,')));
+  assert.ok(before.some((l) => l.split(',')[8] === 'Spoření'), 'the fixture has such a transfer');
+  assert.ok(!after.some((l) => l.includes('Spoření')));
   assert.equal(await app.exec('return document.querySelector("#modalRoot").children.length'), 0);
   await app.waitFor(async () => !(await config()).accounts.some((a) => a.name === 'Spoření'), { message: 'saved config' });
   assert.deepEqual(await app.exec(`return [...document.querySelectorAll('#accList .ai-name')].map((f) => f.value)`),

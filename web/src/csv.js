@@ -74,19 +74,24 @@ function count(s, ch) {
 // An amount typed by the user, read with the separator rules of the stored numbers: white space
 // removed, U+2212 is a minus, whichever of "," and "." comes last is the decimal separator when
 // both occur, a separator repeated on its own groups thousands, a single one is the decimal
-// separator. The leading number is taken and a trailing rest ignored ("12abc" → 12), but an
-// exponent is not a rest to ignore: "1e3" is no number at all. NaN when nothing can be read.
+// separator. The whole text must read as one number: digits, the separators, one sign and one
+// currency symbol or code (Kč, CZK, €, EUR, $, USD) before or after; anything else ("68 3OO",
+// "2x00", "1e3") is no number at all rather than the smaller number its first digits make.
+// NaN when it does not read.
+const CURRENCY = '(?:k[čc]|czk|€|eur|\\$|usd)';
+const TYPED_AMOUNT = new RegExp(`^([+-]?)(${CURRENCY})?([+-]?)([\\d.,]+)(${CURRENCY})?$`, 'i');
+
 export function parseAmount(text) {
   const s = String(text ?? '').replace(/\s+/g, '').replace(/\u2212/g, '-');
-  const lead = /^[+-]?[\d.,]*/.exec(s)[0];
-  if (/^[eE][+-]?\d/.test(s.slice(lead.length))) return NaN;
-  const neg = lead[0] === '-';
-  const body = withDecimalPoint(lead.replace(/^[+-]/, ''));
-  const m = /^(?:\d+(?:\.\d*)?|\.\d+)/.exec(body);
+  const m = TYPED_AMOUNT.exec(s);
   if (!m) return NaN;
-  const n = Number(m[0]);
+  const [, sign1, before, sign2, digits, after] = m;
+  if ((sign1 && sign2) || (before && after)) return NaN;
+  const body = withDecimalPoint(digits);
+  if (!/^(?:\d+(?:\.\d*)?|\.\d+)$/.test(body)) return NaN;
+  const n = Number(body);
   if (!Number.isFinite(n)) return NaN;
-  return neg ? -n : n;
+  return (sign1 || sign2) === '-' ? -n : n;
 }
 
 // Date field → zero-padded ISO date, or null. Accepts Y-M-D and D.M.YYYY (spaces allowed after

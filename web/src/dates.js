@@ -55,3 +55,18 @@ export function stamp(now = new Date()) {
   return `${pad4(now.getFullYear())}${pad2(now.getMonth() + 1)}${pad2(now.getDate())}-` +
     `${pad2(now.getHours())}${pad2(now.getMinutes())}${pad2(now.getSeconds())}`;
 }
+
+// A date typed into a date field. The field hands over whatever year was typed, so a year typed
+// short ("26") arrives as year 0026 and an item saved with it would vanish from every view; the
+// years a budget can mean are a range around now.
+export const YEAR_MIN = 1900;
+export const YEAR_MAX = 2200;
+
+// Why a typed date cannot be saved: 'missing' (empty or not a whole date), 'range' (a year
+// outside YEAR_MIN..YEAR_MAX), or null when it can.
+export function typedDateProblem(iso) {
+  const m = /^(\d{4,})-(\d{2})-(\d{2})$/.exec(String(iso ?? ''));
+  if (!m) return 'missing';
+  const y = Number(m[1]);
+  return y < YEAR_MIN || y > YEAR_MAX ? 'range' : null;
+}

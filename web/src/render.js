@@ -4,7 +4,7 @@
 import { state } from './state.js';
 import { L, MONTHS } from './i18n.js';
 import { renderSide } from './views/side.js';
-import { mainBanners, wireBanners } from './views/banners.js';
+import { mainBanners, wireBanners, unreadBanner, ledgerUnread } from './views/banners.js';
 import { monthStrip, tabContentParts, wireTabContent } from './views/tabs.js';
 import { openAdd } from './actions.js';
 
@@ -70,11 +70,12 @@ function monthBar() {
 // The markup of the main area for the current state, in parts in document order: the banners,
 // the top bar, then the content (see tabContentParts).
 export function mainParts() {
-  const empty = ledgerIsEmpty();
+  // A ledger file that could not be read is not an empty budget: no welcome, and the notice first.
+  const empty = ledgerIsEmpty() && !ledgerUnread();
   const strip = state.tab === 'month' && !empty ? monthStrip() : '';
   const topbar = `<div class="topbar">${monthBar()}${strip}</div>`;
   const content = empty ? [emptyHero()] : tabContentParts(state.tab);
-  const banners = state.ledger.length === 0 ? '' : mainBanners();
+  const banners = unreadBanner() + (state.ledger.length === 0 ? '' : mainBanners());
   return [banners, topbar, ...content];
 }
 

@@ -14,3 +14,4 @@ export {
   switchToProfile, createProfile, setProfileName, removeProfile,
 } from './storage/profiles.js';
 export { boot } from './storage/boot.js';
+export { unreadDocument } from './storage/unread.js';

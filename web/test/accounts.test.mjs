@@ -7,10 +7,11 @@ import assert from 'node:assert/strict';
 import { state } from '../src/state.js';
 import { todayISO } from '../src/dates.js';
 import { setEnv, setUi, undo, undoDepth } from '../src/storage.js';
-import { modelContext } from '../src/model/index.js';
+import { modelContext, netWorth, accountBalance } from '../src/model/index.js';
 import {
   formRows, accountsMarkup, collectForm, applyRenames, savedLedger, saveAccounts, addAccount,
-  deleteSession, openDeleteAccount, jan1Kotva, collectAccountsForm,
+  deleteSession, openDeleteAccount, jan1Kotva, collectAccountsForm, ledgerAfterDelete, badAmounts,
+  sameDayChoices, savedMessage,
 } from '../src/views/accounts.js';
 import { anchorRow } from '../src/views/reanchor.js';
 import { withState } from './with-state.mjs';
@@ -84,7 +85,7 @@ test('form rows: configured accounts first, then orphans typed by the model; loa
   const rows = formRows(modelContext(state), 2026);
   assert.deepEqual(rows.map((r) => [r.name, r.type, r.orphan, r.cur, r.init]), [
     ['Běžný', 'cash', false, '99', '1201'],
-    ['Úvěr', 'loan', false, '48000', '-48000'],
+    ['Úvěr', 'loan', false, '48000', '48000'],
     ['Byt', 'asset', false, '0', ''],
     ['Jiný', 'cash', false, '0', ''],
     ['Hotovost', 'cash', true, '0', ''],
@@ -274,7 +275,8 @@ test('✕ after a typed rename: each choice and Cancel carry the rename, in one 
   assert.equal(own.count, 2);
   assert.deepEqual(own.targets, ['B']);
   own.choose('move', 'B');
-  assert.deepEqual(pairs(state.ledger), ['B|', 'B|', 'B|A2']);
+  // The counter-account follows the move, as with a rename.
+  assert.deepEqual(pairs(state.ledger), ['B|', 'B|', 'B|B']);
 });
 
 test('the ledger replaced while the delete dialog is open: nothing is deleted, the rename is kept', () => {
@@ -307,4 +309,100 @@ test('an account without rows goes at once; deleting the last one brings the def
   // Any collection adopts them.
   collectAccountsForm(renderedForm());
   assert.equal(state.config.accounts.length, 5);
+});
+
+test('a loan\'s two balance fields both hold the debt as a positive number and store it negative', () => {
+  state.config.accounts = [{ name: 'Běžný', type: 'cash' }, { name: 'Hypotéka', type: 'loan' }];
+  state.ledger = [kotva('2026-01-01', 'Běžný', 100000, 'počáteční zůstatek')];
+  // Both typed positive, as the hint says.
+  saveAccounts(renderedForm({ 1: { cur: '2350000', init: '2500000' } }));
+  const anchors = state.ledger.filter((r) => r.ucet === 'Hypotéka').map((r) => [r.datum, r.castka]);
+  assert.deepEqual(anchors.sort(), [['2026-01-01', -2500000], [TODAY, -2350000]].sort());
+  const ctx = modelContext(state);
+  assert.equal(netWorth(ctx, '2026-01-01'), 100000 - 2500000);
+  // The form shows both again as the positive debt; a Save without a change writes nothing.
+  assert.deepEqual(formRows(ctx, 2026).map((r) => [r.cur, r.init]), [['100000', '100000'], ['2350000', '2500000']]);
+  const before = state.ledger;
+  saveAccounts(renderedForm());
+  assert.deepEqual(state.ledger, before);
+
+  // A file that already holds a positive opening anchor on a loan keeps it through a Save of the
+  // other field.
+  state.ledger = [kotva('2026-01-01', 'Hypotéka', 2500000, 'počáteční zůstatek')];
+  saveAccounts(renderedForm({ 1: { cur: '2400000' } }));
+  assert.deepEqual(state.ledger.filter((r) => r.ucet === 'Hypotéka').map((r) => r.castka), [2500000, -2400000]);
+});
+
+test('a balance typed wrong saves nothing of the form, and says which field', () => {
+  const r = (cur, init, cur0 = '0', init0 = '') => ({ name: 'A', type: 'cash', cur, cur0, init, init0 });
+  const cases = [
+    // rows, bad fields
+    [[r('0', '')], []],
+    [[r('68 3OO', '')], [{ row: 0, field: 'cur' }]],
+    [[r('0', '1 5OO')], [{ row: 0, field: 'init' }]],
+    [[r('1 000 Kč', '2x00'), r('abc', '-5')], [{ row: 0, field: 'init' }, { row: 1, field: 'cur' }]],
+    [[r('5x', '', '5x', '')], []], // shown, not typed: never the user's mistake
+    [[r('  ', '')], []], // an emptied field is no change
+  ];
+  for (const [rows, want] of cases) assert.deepEqual(badAmounts(rows), want, JSON.stringify(rows));
+
+  state.config.accounts = [{ name: 'A', type: 'cash' }, { name: 'B', type: 'cash' }];
+  state.ledger = [pohyb('2026-01-01', 'A', -1)];
+  const flashes = [];
+  setUi({ renderAll() {}, flash(m) { flashes.push(m); } });
+  const before = state.ledger;
+  const depth = undoDepth();
+  saveAccounts(renderedForm({ 0: { name: 'A2', cur: '500' }, 1: { cur: '68 3OO' } }));
+  assert.equal(state.ledger, before);
+  assert.equal(undoDepth(), depth);
+  assert.deepEqual(names(), ['A:cash', 'B:cash'], 'the rename waits too');
+});
+
+test('on 1 January both balance fields name today: one anchor, from the field typed in last', () => {
+  const today = '2026-01-01';
+  const opts = { year: 2026, today };
+  const ledger = [kotva(today, 'A', 500, 'počáteční zůstatek'), pohyb('2026-01-01', 'A', -1)];
+  const row = (cur, init, last) => ({ name: 'A', type: 'cash', cur, cur0: '499', init, init0: '500', last });
+  const cases = [
+    // form row, the day's anchors of A afterwards, the choice reported
+    ['both, opening last', row('700', '900', 'init'), [[900, 'počáteční zůstatek']], 'init'],
+    ['both, today last', row('700', '900', 'cur'), [[700, 'stav účtu']], 'cur'],
+    ['the opening only', row('499', '900', 'init'), [[900, 'počáteční zůstatek']], null],
+    ['today only', row('700', '500', 'cur'), [[700, 'stav účtu']], null],
+  ];
+  for (const [what, r, want, kept] of cases) {
+    const out = savedLedger(ledger, [r], [], opts);
+    assert.deepEqual(out.filter((x) => x.typ === 'kotva').map((x) => [x.castka, x.popis]), want, what);
+    assert.deepEqual(sameDayChoices([r], opts), kept ? [{ name: 'A', kept }] : [], what);
+  }
+  // Another day than 1 January: both are written, each on its own date.
+  const later = savedLedger(ledger, [row('700', '900', 'init')], [], { year: 2026, today: '2026-01-02' });
+  assert.deepEqual(later.filter((x) => x.typ === 'kotva').map((x) => [x.datum, x.castka]), [['2026-01-01', 900], ['2026-01-02', 700]]);
+  assert.deepEqual(sameDayChoices([row('700', '900', 'init')], { year: 2026, today: '2026-01-02' }), []);
+  withState({ lang: 'cs' }, () => {
+    assert.equal(savedMessage([]), 'Účty uloženy.');
+    assert.equal(savedMessage([{ name: 'A', kept: 'init' }]), 'Účty uloženy. A: dnes je 1. 1., platí „stav 1.1." (změněno naposled).');
+  });
+  withState({ lang: 'en' }, () => {
+    assert.equal(savedMessage([{ name: 'A', kept: 'cur' }]), 'Accounts saved. A: today is Jan 1, "balance today" applies (changed last).');
+  });
+});
+
+test('moving the items of a deleted account repoints the counter-accounts that named it', () => {
+  state.config.accounts = [{ name: 'A', type: 'cash' }, { name: 'B', type: 'cash' }, { name: 'C', type: 'cash' }];
+  const ledger = [
+    kotva('2026-01-01', 'A', 100),
+    kotva('2026-01-01', 'B', 0),
+    kotva('2026-01-01', 'C', 0),
+    pohyb('2026-01-05', 'A', -10, 'B'), // 10 from A to B
+    pohyb('2026-01-06', 'C', 3),
+  ];
+  const ctx = (l) => ({ ...modelContext(state), ledger: l });
+  const before = netWorth(ctx(ledger), '2026-01-31');
+  const moved = ledgerAfterDelete(ledger, 'B', 'move', 'C');
+  assert.deepEqual(pairs(moved), ['A|', 'C|', 'C|', 'A|C', 'C|']);
+  assert.equal(netWorth(ctx(moved), '2026-01-31'), before);
+  assert.equal(accountBalance(ctx(moved), 'C', '2026-01-31'), 13);
+  assert.equal(before, 103);
+  assert.deepEqual(pairs(ledger), ['A|', 'B|', 'C|', 'A|B', 'C|'], 'the input is untouched');
 });

@@ -84,7 +84,7 @@ test('normNum reads every written form of an amount, and any text as a finite nu
 });
 
 test('the typed amount parse reads every written form, and anything else as a number or NaN', () => {
-  check(fc.property(written.filter(({ text }) => !/^[€$]/.test(text)), ({ value, text }) => {
+  check(fc.property(written, ({ value, text }) => {
     assert.equal(parseAmount(text), value, text);
   }));
   check(fc.property(fc.oneof(csvLike, fc.string({ unit: 'binary' })), (text) => {

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { prepareEditor, buildRecord, editorMarkup, dayItems, dayMarkup } from '../src/views/editor.js';
 import { enterConfirms, pickOption } from '../src/shell.js';
 import { withState } from './with-state.mjs';
+import { amountMessage, dateMessage, elsewhereNote } from '../src/views/typed.js';
 
 const TODAY = '2026-03-14';
 let rev = 0;
@@ -100,7 +101,8 @@ test('the record: amount read with the stored numbers\' separators, sign from th
     ['1.234,50', 'out', -1234.5],
     ['1,234.50', 'in', 1234.5],
     ['1.200,50', 'in', 1200.5],
-    ['12abc', 'out', -12],
+    ['1 200 Kč', 'out', -1200],
+    ['€ 12,50', 'in', 12.5],
     ['-500', 'in', 500],
     ['-500', 'out', -500],
     ['\u2212500', 'in', 500],
@@ -108,6 +110,10 @@ test('the record: amount read with the stored numbers\' separators, sign from th
     ['1e3', 'out', 'amount'],
     ['', 'out', 'amount'],
     ['abc', 'in', 'amount'],
+    // Only a text that reads as a number in full is one: never the smaller number of its start.
+    ['12abc', 'out', 'amount'],
+    ['2x00', 'out', 'amount'],
+    ['1 5OO', 'in', 'amount'],
   ];
   for (const [amount, sign, want] of cases) {
     const r = buildRecord({ ...FIELDS, amount, sign }, null);
@@ -115,6 +121,41 @@ test('the record: amount read with the stored numbers\' separators, sign from th
     else assert.ok(Object.is(r.record.castka, want), `${amount} ${sign} → ${r.record?.castka}`);
   }
   assert.equal(buildRecord({ ...FIELDS, datum: '' }, null).error, 'date');
+});
+
+test('the record: a date is saved only with a year from 1900 to 2200', () => {
+  const cases = [
+    // the date field's value (a year typed short arrives as it was typed), error or none
+    ['0026-03-01', 'year'],
+    ['1899-12-31', 'year'],
+    ['2201-01-01', 'year'],
+    ['+275760-09-13', 'date'],
+    ['1900-01-01', undefined],
+    ['2200-12-31', undefined],
+    ['2026-03-01', undefined],
+  ];
+  for (const [datum, want] of cases) assert.equal(buildRecord({ ...FIELDS, datum }, null).error, want, datum);
+});
+
+test('what a refused field says, and where an item saved outside the viewed month went', () => {
+  withState({ lang: 'cs' }, () => {
+    assert.equal(amountMessage(' 68 3OO '), '„68 3OO" není částka: jen číslice, znaménko, oddělovače a měna.');
+    assert.equal(amountMessage('  '), 'Zadej částku');
+    assert.equal(dateMessage('range', '0026-03-01'), 'Rok 26 je mimo rozsah 1900–2200; nic se neuložilo.');
+    assert.equal(dateMessage('missing', ''), 'Vyber datum');
+    const cases = [
+      // saved date, viewed year and month (from 0), note
+      ['2027-03-05', 2026, 2, 'Uloženo do: březen 2027'],
+      ['2026-04-05', 2026, 2, 'Uloženo do: duben 2026'],
+      ['2026-03-31', 2026, 2, ''],
+      ['2026-12-01', 2026, 11, ''],
+    ];
+    for (const [datum, y, m, want] of cases) assert.equal(elsewhereNote(datum, y, m), want, datum);
+  });
+  withState({ lang: 'en' }, () => {
+    assert.equal(elsewhereNote('2027-03-05', 2026, 2), 'Saved to March 2027');
+    assert.equal(amountMessage('2x00'), '"2x00" is not an amount: digits, a sign, separators and a currency only.');
+  });
 });
 
 test('the record of a new item and of an edited one (series, interni and plan kept)', () => {

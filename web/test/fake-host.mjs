@@ -28,6 +28,11 @@ export function fakeHost(docs = {}, fail = {}) {
       case 'load_config': return docs[`config:${key(args.profile)}`] ?? '';
       case 'save_config': docs[`config:${key(args.profile)}`] = args.content; return null;
       case 'backup_data': docs[`backup:${args.name}`] = args.content; return BACKUP_DIR + args.name;
+      // Why a load was answered empty: `unread:<document>:<profile>` holds {path, message}.
+      case 'read_failure': {
+        const f = docs[`unread:${args.document}:${key(args.profile)}`];
+        return f ? JSON.stringify(f) : null;
+      }
       default: throw `command ${name} not found`;
     }
   };

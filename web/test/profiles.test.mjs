@@ -121,7 +121,8 @@ test('removing a profile: the main one stays, the active one hands over to it, n
   assert.equal(await removeProfile('firma'), true);
   assert.equal(state.activeProfile, 'rodina');
   assert.deepEqual(popisy(), ['r']);
-  assert.deepEqual(host.names(), ['save_profiles', 'load_config', 'load_data']);
+  // The new profile has no configuration file yet: its empty answer is asked about.
+  assert.deepEqual(host.names(), ['save_profiles', 'load_config', 'read_failure', 'load_data']);
 
   // The active one: the main profile becomes active with its own rows.
   assert.equal(await removeProfile('rodina'), true);

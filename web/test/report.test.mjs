@@ -2,6 +2,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildReport, repTable } from '../src/views/report.js';
+import { monthSummary } from '../src/model/index.js';
+import { fmt } from '../src/format.js';
 import { withState } from './with-state.mjs';
 
 const row = (datum, typ, ucet, castka, popis = '', extra = {}) => ({
@@ -51,13 +53,14 @@ test('repTable: header cells, right-aligned cells after the first, total row unl
   assert.equal(repTable(['A'], [], { noTotal: true }), '<table class="rep no-total"><tr><th>A</th></tr></table>');
 });
 
-test('month report: totals of every listed movement, items by date, balances at the month\'s end', () => {
+test('month report: the month\'s flow, every movement listed by date, balances at the month\'s end', () => {
   const r = parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(ctx(), 'month', JAN)));
   assert.equal(r.brand, 'CASHLARK');
   assert.equal(r.title, 'Měsíční přehled — Leden 2026');
   assert.equal(r.date, 'vytištěno 25. 1. 2026');
-  // The asset account's repair and the loan payment count here, unlike in the sidebar's flow.
-  assert.deepEqual(r.sum, [['Příjmy', k('100')], ['Výdaje', k('-5 350')], ['Saldo', k('-5 250')]]);
+  // As in the sidebar's flow: the loan payment is an expense, the asset account's repair is not
+  // (it is listed all the same).
+  assert.deepEqual(r.sum, [['Příjmy', k('100')], ['Výdaje', k('-5 250')], ['Saldo', k('-5 150')]]);
   const [items, balances] = r.tables;
   assert.equal(items.cls, 'rep no-total');
   assert.deepEqual(items.head, ['Datum', 'Popis', 'Účet', 'Kategorie', 'Částka']);
@@ -94,6 +97,32 @@ test('an empty month: zero totals, an items table of its header alone, balances 
     ['Běžný', '$ 25,850'], ['Hypotéka (loan)', '−$ 195,000'], ['Byt &lt;&amp;&gt; (asset)', '$ 0'],
     ['Total (excl. assets)', '−$ 169,150'],
   ]);
+});
+
+test('a report\'s income, expenses and balance follow the flow of the screen; internal transfers are listed, not summed', () => {
+  const config = { accounts: [...CONFIG.accounts, { name: 'Spoření', type: 'cash' }] };
+  const ledger = [
+    ...LEDGER,
+    row('2026-01-15', 'pohyb', 'Běžný', -5000, 'na spoření', { protiucet: 'Spoření' }),
+    row('2026-01-16', 'pohyb', 'Spoření', 700, 'úrok'),
+  ];
+  const c = { ledger, config, today: '2026-01-25', rev: 1 };
+  const sums = (scope) => parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(c, scope, JAN))).sum.map((x) => x[1]);
+  const jan = monthSummary(c, 2026, 0);
+  const feb = monthSummary(c, 2026, 1);
+  const cases = [
+    // scope, income, expenses
+    ['month', jan.inc, jan.exp],
+    ['all', jan.inc + feb.inc, jan.exp + feb.exp],
+  ];
+  for (const [scope, inc, exp] of cases) {
+    const want = withState({ lang: 'cs', currency: 'CZK' }, () => [fmt(inc), fmt(exp), fmt(inc + exp)]);
+    assert.deepEqual(sums(scope), want, scope);
+  }
+  assert.deepEqual(sums('month'), [k('800'), k('-5 250'), k('-4 450')]);
+  // The transfer stays in the list.
+  const items = parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(c, 'month', JAN))).tables[0].rows;
+  assert.ok(items.some((cells) => cells[1] === 'na spoření' && cells[4] === k('-5 000')));
 });
 
 test('all-data report: every movement of every year, balances as of today', () => {

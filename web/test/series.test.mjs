@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   newLinkId, seriesIndices, repeatPreselect, monthsFrom, repeatTargetDate, applyRepeat,
-  readRowEdit, rowChanged, editedRow, applySeriesEdit, removeRows,
+  readRowEdit, rowEditProblem, rowChanged, editedRow, applySeriesEdit, removeRows,
 } from '../src/model/series.js';
 
 const mv = (datum, popis, castka, more = {}) => ({
@@ -113,7 +113,9 @@ test('readRowEdit: what a typed row saves, or null', () => {
     [{ castka: '1.234,50' }, { castka: -1234.5 }],
     [{ castka: '1 234,5' }, { castka: -1234.5 }],
     [{ castka: '\u2212 99' }, { castka: -99 }],
-    [{ castka: '12abc' }, { castka: -12 }],
+    [{ castka: '1 200 Kč' }, { castka: -1200 }],
+    [{ datum: '1900-01-01' }, { datum: '1900-01-01' }],
+    [{ datum: '2200-12-31' }, { datum: '2200-12-31' }],
     [{ castka: '0' }, { castka: 0 }],
     [{ protiucet: 'mBank' }, { protiucet: '' }], // the own account is no counter-account
     [{ protiucet: 'Spoření' }, { protiucet: 'Spoření' }],
@@ -121,6 +123,14 @@ test('readRowEdit: what a typed row saves, or null', () => {
     [{ castka: 'abc' }, null],
     [{ castka: '' }, null],
     [{ datum: '' }, null],
+    // A text that reads as a number only in part, and a year typed short, save nothing.
+    [{ castka: '12abc' }, null],
+    [{ castka: '1 5OO' }, null],
+    [{ castka: '2x00' }, null],
+    [{ datum: '0026-03-10' }, null],
+    [{ datum: '1899-12-31' }, null],
+    [{ datum: '2201-01-01' }, null],
+    [{ datum: '+020260-03-10' }, null],
   ];
   for (const [change, want] of cases) {
     const got = readRowEdit({ ...base, ...change });
@@ -128,6 +138,20 @@ test('readRowEdit: what a typed row saves, or null', () => {
     else for (const [k, v] of Object.entries(want)) assert.equal(got[k], v, `${JSON.stringify(change)} ${k}`);
   }
   assert.ok(Object.is(readRowEdit({ ...base, castka: '0' }).castka, 0));
+});
+
+test('rowEditProblem names the field that stops a row from saving', () => {
+  const base = { datum: '2025-03-10', castka: '250' };
+  const cases = [
+    [{}, null],
+    [{ datum: '' }, { field: 'datum', problem: 'missing' }],
+    [{ datum: '0026-03-10' }, { field: 'datum', problem: 'range' }],
+    [{ datum: '2201-01-01' }, { field: 'datum', problem: 'range' }],
+    [{ castka: '1 5OO' }, { field: 'castka' }],
+    [{ castka: '' }, { field: 'castka' }],
+    [{ datum: '0026-03-10', castka: 'x' }, { field: 'datum', problem: 'range' }], // the date first
+  ];
+  for (const [change, want] of cases) assert.deepEqual(rowEditProblem({ ...base, ...change }), want, JSON.stringify(change));
 });
 
 test('rowChanged: only a real change counts; absent stored values count as empty', () => {
@@ -163,6 +187,35 @@ test('series edit: one row or the whole series; other rows keep their dates', ()
   }
   assert.equal(all[2], ledger[2]);
   assert.equal(ledger[0].castka, -590); // the input is untouched
+});
+
+test('a whole-series edit carries only the fields this edit changed; earlier single-month edits stay', () => {
+  const jan = mv('2025-01-10', 'Net', -1000, { link: 'Ls' });
+  const feb = mv('2025-02-10', 'Net', -1000, { link: 'Ls' });
+  const mar = mv('2025-03-10', 'Net', -1000, { link: 'Ls' });
+  // March alone was set to 1200 earlier.
+  const ledger = applySeriesEdit([jan, feb, mar], 2, readRowEdit({ ...mar, sign: 'out', castka: '1200' }), 'one');
+  assert.equal(ledger[2].castka, -1200);
+  const fields = (r) => ({ datum: r.datum, ucet: r.ucet, kategorie: r.kategorie, popis: r.popis, castka: r.castka, protiucet: r.protiucet || '' });
+  const cases = [
+    // what the edit of February changes, what every month then holds (datum, popis, castka)
+    ['the date only', { datum: '2025-02-12' },
+      [['2025-01-10', 'Net', -1000], ['2025-02-12', 'Net', -1000], ['2025-03-10', 'Net', -1200]]],
+    ['the description only', { popis: 'Internet' },
+      [['2025-01-10', 'Internet', -1000], ['2025-02-10', 'Internet', -1000], ['2025-03-10', 'Internet', -1200]]],
+    ['date and description', { datum: '2025-02-03', popis: 'Internet' },
+      [['2025-01-10', 'Internet', -1000], ['2025-02-03', 'Internet', -1000], ['2025-03-10', 'Internet', -1200]]],
+    ['the amount', { castka: -900 },
+      [['2025-01-10', 'Net', -900], ['2025-02-10', 'Net', -900], ['2025-03-10', 'Net', -900]]],
+  ];
+  for (const [what, change, want] of cases) {
+    const all = applySeriesEdit(ledger, 1, { ...fields(ledger[1]), ...change }, 'all');
+    assert.deepEqual(all.map((r) => [r.datum, r.popis, r.castka]), want, what);
+    assert.ok(all.every((r) => r.link === 'Ls'), what);
+  }
+  // A category changed for the whole series reaches every month, and the amounts stay.
+  const kat = applySeriesEdit(ledger, 0, { ...fields(ledger[0]), kategorie: 'Služby' }, 'all');
+  assert.deepEqual(kat.map((r) => [r.kategorie, r.castka]), [['Služby', -1000], ['Služby', -1000], ['Služby', -1200]]);
 });
 
 test('delete: one row, or every row of its series across years', () => {

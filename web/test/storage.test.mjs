@@ -7,7 +7,13 @@ import { contentHash } from '../src/sync/hash.js';
 import {
   setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
   saveData, backupNow, persist, flushSaves, pushUndo, undo, setActiveProfile, switchToProfile, UNDO_LIMIT,
+  unreadDocument,
 } from '../src/storage.js';
+import { unreadBanner } from '../src/views/banners.js';
+import { mainParts } from '../src/render.js';
+import { withState } from './with-state.mjs';
+
+const withLang = (lang, fn) => withState({ lang }, fn);
 import { fakeHost, fakeStorage, BACKUP_DIR } from './fake-host.mjs';
 
 const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
@@ -112,7 +118,7 @@ test('a host without the profile command: main profile, no profile argument', as
   await boot();
   assert.equal(state.profilesSupported, false);
   assert.equal(state.activeProfile, 'default');
-  assert.deepEqual(host.calls.slice(1).map((c) => c.args), [{}, {}]);
+  assert.deepEqual(host.calls.slice(1).map((c) => c.args), [{}, {}, { document: 'config' }]);
   await saveProfilesMeta();
   assert.ok(!host.names().includes('save_profiles'));
   state.ledger.push(row('b'));
@@ -298,7 +304,8 @@ test('configuration texts that need no copy', async (t) => {
       const host = fakeHost({ 'config:default': text });
       setup({ host });
       await loadConfig();
-      assert.deepEqual(host.names(), ['load_config']);
+      // Only the empty answer may stand for a file that could not be read.
+      assert.deepEqual(host.names(), text === '' ? ['load_config', 'read_failure'] : ['load_config']);
     });
   }
 });
@@ -443,6 +450,61 @@ test('after a failed save the mirror wins at the next load until a save succeeds
   setup({ host, ls });
   await loadData();
   assert.deepEqual(state.ledger.map((r) => r.popis), ['x']);
+});
+
+test('a ledger or configuration the host could not read is named with its reason until it is read or saved', async () => {
+  const DIR = '/home/u/Dropbox/Trovanek/';
+  const cases = [
+    // what the host could not read, the reason
+    ['a folder in place of the ledger', 'data', 'Is a directory (os error 21)'],
+    ['a ledger over the read limit', 'data', 'file too large: 629145600 bytes (the limit is 536870912 bytes)'],
+    ['a configuration that is not a regular file', 'config', 'not a regular file'],
+  ];
+  for (const [what, doc, message] of cases) {
+    const path = DIR + (doc === 'data' ? 'cashlark.csv' : 'cashlark-config.json');
+    const host = fakeHost({ [`unread:${doc}:default`]: { path, message } }, { [`save_${doc}`]: message });
+    const { ls } = setup({ host, ls: fakeStorage({ cashlark_csv: csvOf('a') }) });
+    await boot();
+    assert.deepEqual(unreadDocument(doc), { path, message }, what);
+    assert.equal(unreadDocument(doc === 'data' ? 'config' : 'data'), null, what);
+    assert.deepEqual(host.calls.filter((c) => c.name === 'read_failure').map((c) => c.args.document).sort(), ['config', 'data'], what);
+    const banner = withLang('cs', () => unreadBanner());
+    assert.match(banner, new RegExp(`^<div class="unread-doc" data-doc="${doc}" role="alert">⚠ <b>Soubor s ${doc === 'data' ? 'daty' : 'nastavením'} nejde přečíst:</b> <span class="ud-path">${path}</span> \\(${message.replace(/[()]/g, '\\$&')}\\)\\. Nic se v něm nezměnilo\\. Změny, které teď uděláš, zůstanou v záložní kopii programu a přes soubor se nezapíšou\\.</div>$`), what);
+
+    // A change meanwhile: the mirror holds it, the file is not written, the notice stays.
+    state.ledger.push(row('b'));
+    await saveData();
+    await saveConfig();
+    await settle();
+    assert.equal(ls.getItem('cashlark_csv'), csvOf('a', 'b'), what);
+    assert.equal(host.docs[`${doc}:default`], undefined, what);
+    assert.ok(ls.getItem('cashlark_config') !== null, what);
+    assert.deepEqual(unreadDocument(doc), { path, message }, what);
+
+    // The file is readable again (the host lets a save through only then): the notice goes.
+    delete host.fail[`save_${doc}`];
+    const before = renders;
+    if (doc === 'data') await saveData(); else await saveConfig();
+    assert.equal(unreadDocument(doc), null, what);
+    assert.equal(renders, before + 1, what);
+    assert.equal(withLang('cs', () => unreadBanner()), '', what);
+  }
+});
+
+test('an empty answer for a ledger that could not be read shows the notice, not the welcome', async () => {
+  const host = fakeHost({ 'unread:data:default': { path: '/h/cashlark.csv', message: 'Is a directory (os error 21)' } });
+  setup({ host });
+  await boot();
+  assert.deepEqual(state.ledger, []);
+  const parts = withLang('en', () => mainParts().join(''));
+  assert.match(parts, /<div class="unread-doc" data-doc="data" role="alert">⚠ <b>The data file cannot be read:<\/b> <span class="ud-path">\/h\/cashlark\.csv<\/span> \(Is a directory \(os error 21\)\)\. Nothing in it was changed\./);
+  assert.doesNotMatch(parts, /Welcome to Cashlark/);
+  // A file that is only missing or empty is a new budget: the welcome, no notice.
+  setup({ host: fakeHost() });
+  await boot();
+  const fresh = withLang('cs', () => mainParts().join(''));
+  assert.match(fresh, /Vítej v Cashlark/);
+  assert.doesNotMatch(fresh, /unread-doc/);
 });
 
 test('a marker whose mirror matches the file is cleared without a flash', async () => {

@@ -9,6 +9,7 @@
 //   monthsFrom(month0)                             that month and every later one
 //   repeatTargetDate(year, month0, day)            the day, cut to the month's last day
 //   applyRepeat(ledger, idx, months, year, link)   {ledger, added, adopted}
+//   rowEditProblem(fields)                         why a list row cannot be saved, or null
 //   readRowEdit(fields)                            typed values of a list row, or null when unsavable
 //   rowChanged(row, values)                        whether saving would change the stored row
 //   editedRow(row, values)                         the stored row with the typed values
@@ -16,7 +17,7 @@
 //   removeRows(ledger, idx, scope)                 without that row ("one") or its whole series ("all")
 
 import { parseAmount } from '../csv.js';
-import { daysInMonth } from '../dates.js';
+import { daysInMonth, typedDateProblem } from '../dates.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 const text = (v) => (v === null || v === undefined ? '' : String(v));
@@ -87,16 +88,23 @@ export function applyRepeat(ledger, idx, months, year, freshLink) {
   return { ledger: out, added, adopted };
 }
 
+// Why a list row as typed cannot be saved: { field: 'datum', problem: 'missing' | 'range' } or
+// { field: 'castka' } (the amount does not read as a number in full); null when it can.
+export function rowEditProblem(f) {
+  const date = typedDateProblem(text(f.datum));
+  if (date) return { field: 'datum', problem: date };
+  if (!Number.isFinite(parseAmount(f.castka))) return { field: 'castka' };
+  return null;
+}
+
 // The values of a list row's fields as the user left them: { datum, popis, sign ("in"/"out"),
-// castka (the typed text), ucet, kategorie, protiucet }. Null when the row cannot be saved: no
-// date, or an amount that does not read as a number. The typed sign is dropped; the sign switch
-// decides. A counter-account equal to the account means none.
+// castka (the typed text), ucet, kategorie, protiucet }. Null when the row cannot be saved
+// (rowEditProblem says why). The typed sign is dropped; the sign switch decides. A
+// counter-account equal to the account means none.
 export function readRowEdit(f) {
+  if (rowEditProblem(f)) return null;
   const datum = text(f.datum);
-  if (!datum) return null;
-  const n = parseAmount(f.castka);
-  if (!Number.isFinite(n)) return null;
-  const abs = Math.abs(n);
+  const abs = Math.abs(parseAmount(f.castka));
   const ucet = text(f.ucet);
   const proti = text(f.protiucet);
   return {
@@ -123,15 +131,25 @@ export function editedRow(row, v) {
   };
 }
 
-// "one": only the edited row changes (it stays in its series). "all": every row of the series
-// takes the new account, category, description, amount and counter-account; the new date goes to
-// the edited row alone, so the other months keep their days.
+// The fields a whole-series edit may carry to the other rows of the series; the date goes to the
+// edited row alone, so the other months keep their days.
+const SERIES_FIELDS = ['ucet', 'kategorie', 'popis', 'castka', 'protiucet'];
+
+// "one": only the edited row changes (it stays in its series). "all": every other row of the
+// series takes those of account, category, description, amount and counter-account that this
+// edit changed on the edited row; a field left as it was keeps each month's own value, so an
+// earlier change of one month alone survives a later change of another field of the whole series.
 export function applySeriesEdit(ledger, idx, v, scope) {
   const row = ledger[idx];
   const out = ledger.slice();
   if (scope === 'all' && row.link) {
-    for (const i of seriesIndices(ledger, row.link)) {
-      out[i] = { ...ledger[i], ucet: v.ucet, kategorie: v.kategorie, popis: v.popis, castka: v.castka, protiucet: v.protiucet };
+    const changed = SERIES_FIELDS.filter((k) => (k === 'castka' ? row.castka !== v.castka : text(row[k]) !== v[k]));
+    if (changed.length) {
+      for (const i of seriesIndices(ledger, row.link)) {
+        const next = { ...ledger[i] };
+        for (const k of changed) next[k] = v[k];
+        out[i] = next;
+      }
     }
   }
   out[idx] = editedRow(row, v);

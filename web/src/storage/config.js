@@ -8,6 +8,7 @@ import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, addNote } from '.
 import { LS_CONFIG } from './keys.js';
 import { ledgerReady } from './ledger.js';
 import { setSyncHooks } from './sync.js';
+import { askReadFailure, setUnread } from './unread.js';
 
 export async function loadConfig() {
   const localKey = lsKey(LS_CONFIG);
@@ -15,7 +16,10 @@ export async function loadConfig() {
   forgetKeep('config');
   if (hasBridge()) {
     try {
-      text = (await invoke('load_config', profArg())) ?? '';
+      const args = profArg();
+      text = (await invoke('load_config', args)) ?? '';
+      // An empty answer may stand for a file the host could not read.
+      setUnread('config', text === '' ? await askReadFailure('config', args) : null);
       if (text.trim() !== '' && !parseObject(text)) {
         const k = startKeep('config', text);
         if (await k.promise) addNote(keptNote('config', k.path));
@@ -50,6 +54,8 @@ export async function saveConfig() {
   }
   try {
     await invoke('save_config', args);
+    // The host writes only over a file it has read: the file is readable again.
+    if (setUnread('config', null)) ui.renderAll();
   } catch (e) {
     warn('save_config', e);
   }

@@ -13,6 +13,7 @@ import {
   forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
 } from './backups.js';
 import { LS_CSV, LS_UNSAVED } from './keys.js';
+import { askReadFailure, setUnread } from './unread.js';
 import { laterHash } from '../sync/hash.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
@@ -60,10 +61,15 @@ export const ledgerReady = () => !awaitingLedger;
 
 // Asks for the active profile's ledger text; resolves to { text, fromHost }, never rejects.
 // Start-up sends this before the configuration has arrived, so the two round trips overlap.
+// An empty answer may stand for a file the host could not read; then `failure` says which and why.
 export function requestLedger() {
   const mirrorKey = lsKey(LS_CSV);
+  const args = profArg();
   const asked = hasBridge()
-    ? invoke('load_data', profArg()).then((t) => ({ text: t ?? '', fromHost: true }))
+    ? invoke('load_data', args).then(async (t) => {
+      const text = t ?? '';
+      return { text, fromHost: true, failure: text === '' ? await askReadFailure('data', args) : null };
+    })
     : env.fetchText(`cashlark.csv?${env.now().getTime()}`).then((t) => ({ text: t, fromHost: false }));
   return asked.catch((e) => {
     warn('load_data', e);
@@ -78,7 +84,9 @@ export async function loadData(request = null) {
   const unsavedKey = lsKey(LS_UNSAVED);
   forgetKeep('data');
   failing = false;
-  const { text, fromHost } = await (request || requestLedger());
+  const { text, fromHost, failure = null } = await (request || requestLedger());
+  // Only an answer of the host tells whether its file was read.
+  if (fromHost) setUnread('data', failure);
 
   // The file's fingerprint is needed by the first save or a report of a change on disk, not by
   // the first frame.
@@ -109,8 +117,9 @@ export async function loadData(request = null) {
       const m = parseCSV(mirror);
       if (m.length) {
         rows = m;
-        msgs.push(L('Obnoveno z lokální zálohy (soubor byl prázdný).',
-          'Restored from local backup (the file was empty).'));
+        msgs.push(failure
+          ? L('Zobrazena data z lokální zálohy (soubor nejde přečíst).', 'Showing the data of the local backup (the file cannot be read).')
+          : L('Obnoveno z lokální zálohy (soubor byl prázdný).', 'Restored from local backup (the file was empty).'));
       }
     }
   }
@@ -241,6 +250,8 @@ async function writeLedger() {
   if (ledgerNo === installed) {
     failing = false;
     fileHolds(text, hash);
+    // The host writes only over a file it has read: the file is readable again.
+    if (setUnread('data', null)) ui.renderAll();
   }
   // A later save may still be on its way; only the save of the mirror's own text clears the mark.
   const mirror = getLocal(mirrorKey);

@@ -20,6 +20,7 @@ import {
 } from '../model/index.js';
 import { anchorRow, withAnchor, storedValue, prefill } from './reanchor.js';
 import { importStatement } from './statement.js';
+import { amountMessage, markBad, clearBad } from './typed.js';
 
 export const KINDS = [
   { t: 'cash', cs: 'účet', en: 'account' },
@@ -52,12 +53,14 @@ export function formRows(ctx, year) {
     if (names.has(name)) continue;
     rows.push({ name, type: loans.has(name) ? 'loan' : assets.has(name) ? 'asset' : 'cash', orphan: true });
   }
+  // Both balance fields of a loan hold its debt as a positive number.
   return rows.map((r) => {
     const j = jan1Kotva(r.name, ctx, year);
+    const loan = r.type === 'loan';
     return {
       ...r,
-      cur: prefill(accountBalance(ctx, r.name, ctx.today), r.type === 'loan'),
-      init: j ? String(Math.round(j.castka) + 0) : '',
+      cur: prefill(accountBalance(ctx, r.name, ctx.today), loan),
+      init: j ? prefill(j.castka, loan) : '',
     };
   });
 }
@@ -70,7 +73,7 @@ function rowMarkup(r, i, year) {
   const kinds = KINDS.map((k) =>
     `<button data-t="${k.t}"${k.t === r.type ? ' class="on"' : ''}>${L(k.cs, k.en)}</button>`).join('');
   const curTip = L('aktuální stav k dnešku', 'current balance as of today') + (loan ? L(' (dluh kladně)', ' (debt, positive)') : '');
-  const initTip = `${L('počáteční zůstatek k 1. 1.', 'opening balance as of Jan 1,')} ${year}`;
+  const initTip = `${L('počáteční zůstatek k 1. 1.', 'opening balance as of Jan 1,')} ${year}` + (loan ? L(' (dluh kladně)', ' (debt, positive)') : '');
   const badge = r.orphan
     ? `<span class="badge orphan" title="${L('účet je jen v datech', 'account exists only in data')}">${L('z dat', 'from data')}</span>`
     : '';
@@ -107,11 +110,13 @@ export function renderAccounts() {
 
 // ───────────── Collecting the form ─────────────
 
-// The form's rows as plain data: {orig, name (as typed), type, cur, cur0, init, init0}.
+// The form's rows as plain data: {orig, name (as typed), type, cur, cur0, init, init0, last}, where
+// `last` is the balance field ("cur" or "init") typed in last, when either was.
 function readForm(root = document) {
   return Array.from(root.querySelectorAll('#accList .cfg-row')).map((row) => {
     const q = (c) => row.querySelector(c);
     return {
+      last: (row.dataset && row.dataset.last) || '',
       orig: q('.ai-name').dataset.orig ?? '',
       name: q('.ai-name').value,
       type: q('.ai-type').dataset.type,
@@ -173,40 +178,106 @@ export function collectAccountsForm(root = document) {
 
 // ───────────── Saving ─────────────
 
+const changed = (text, shown) => text.trim() !== '' && text.trim() !== shown;
+
+// The balance fields of the form that were changed but do not read as numbers, as
+// [{row (position), field ("cur" or "init")}]. A Save writes nothing while there is one.
+export function badAmounts(rows) {
+  const out = [];
+  rows.forEach((r, row) => {
+    if (changed(r.init, r.init0) && Number.isNaN(parseAmount(r.init))) out.push({ row, field: 'init' });
+    if (changed(r.cur, r.cur0) && Number.isNaN(parseAmount(r.cur))) out.push({ row, field: 'cur' });
+  });
+  return out;
+}
+
+// On 1 January of the viewed year both balance fields name the same day, and the day holds one
+// balance: of two changed fields the one typed in last is kept. The accounts where that happened,
+// as [{name, kept ("cur" or "init")}].
+export function sameDayChoices(rows, { year, today }) {
+  if (jan1Of(year) !== today) return [];
+  return rows.filter((r) => r.name.trim() && changed(r.init, r.init0) && changed(r.cur, r.cur0))
+    .map((r) => ({ name: r.name.trim(), kept: r.last === 'init' ? 'init' : 'cur' }));
+}
+
 // The ledger after a Save of the form: the renames, then per row (with a non-empty name) the
-// opening balance and today's balance where their fields were changed and read as numbers.
+// opening balance and today's balance where their fields were changed and read as numbers. A
+// loan's fields both hold the debt as a positive number and are stored negative.
 export function savedLedger(ledger, rows, renames, { year, today }) {
   let out = applyRenames(ledger, renames);
   const day = jan1Of(year);
+  const keptOnly = new Map(sameDayChoices(rows, { year, today }).map((c) => [c.name, c.kept]));
   for (const r of rows) {
     const name = r.name.trim();
     if (!name) continue;
+    const loan = kindOf(r.type) === 'loan';
+    const kept = keptOnly.get(name);
     const init = r.init.trim();
-    if (init !== '' && init !== r.init0) {
+    if (kept !== 'cur' && changed(r.init, r.init0)) {
       const v = parseAmount(init);
       if (!Number.isNaN(v)) {
-        const i = out.findIndex((x) => x.typ === 'kotva' && x.ucet === name && x.datum === day);
-        if (i >= 0) out[i] = { ...out[i], castka: v };
-        else out.push({ ...anchorRow(name, day, v), popis: 'počáteční zůstatek' });
+        const value = storedValue(v, loan);
+        if (kept === 'init') {
+          // The day's one balance: any other anchor of the day makes way.
+          out = withAnchor(out, name, day, value);
+          out[out.length - 1] = { ...out[out.length - 1], popis: 'počáteční zůstatek' };
+        } else {
+          const i = out.findIndex((x) => x.typ === 'kotva' && x.ucet === name && x.datum === day);
+          if (i >= 0) out[i] = { ...out[i], castka: value };
+          else out.push({ ...anchorRow(name, day, value), popis: 'počáteční zůstatek' });
+        }
       }
     }
     const cur = r.cur.trim();
-    if (cur !== '' && cur !== r.cur0) {
+    if (kept !== 'init' && changed(r.cur, r.cur0)) {
       const v = parseAmount(cur);
-      if (!Number.isNaN(v)) out = withAnchor(out, name, today, storedValue(v, kindOf(r.type) === 'loan'));
+      if (!Number.isNaN(v)) out = withAnchor(out, name, today, storedValue(v, loan));
     }
   }
   return out;
 }
 
+// The flash after a Save; on 1 January it says which field's balance each account kept.
+export function savedMessage(choices) {
+  const field = (k) => (k === 'init' ? L('„stav 1.1."', '"balance Jan 1"') : L('„stav dnes"', '"balance today"'));
+  const notes = choices.map((c) => L(`${c.name}: dnes je 1. 1., platí ${field(c.kept)} (změněno naposled).`,
+    `${c.name}: today is Jan 1, ${field(c.kept)} applies (changed last).`));
+  return [L('Účty uloženy.', 'Accounts saved.'), ...notes].join(' ');
+}
+
 export function saveAccounts(root = document) {
-  if (!pushUndo()) return; // the ledger is not loaded yet: nothing may change
   const rows = readForm(root);
+  // A balance typed wrong saves nothing at all: a partial save would look like a whole one.
+  const bad = badAmounts(rows);
+  markAmounts(root, bad);
+  if (bad.length) {
+    const first = bad[0];
+    flash(amountMessage(first.field === 'init' ? rows[first.row].init : rows[first.row].cur));
+    return;
+  }
+  if (!pushUndo()) return; // the ledger is not loaded yet: nothing may change
   const renames = collectAccountsForm(root);
-  state.ledger = savedLedger(state.ledger, rows, renames, { year: state.viewYear, today: modelContext(state).today });
+  const opts = { year: state.viewYear, today: modelContext(state).today };
+  const choices = sameDayChoices(rows, opts);
+  state.ledger = savedLedger(state.ledger, rows, renames, opts);
   saveConfig();
   persist();
-  flash(L('Účty uloženy.', 'Accounts saved.'));
+  flash(savedMessage(choices));
+}
+
+// Marks the form's balance fields that do not read as numbers, and unmarks the others.
+function markAmounts(root, bad) {
+  if (typeof root.querySelectorAll !== 'function') return;
+  const rows = Array.from(root.querySelectorAll('#accList .cfg-row'));
+  rows.forEach((row, i) => {
+    for (const field of ['cur', 'init']) {
+      const input = row.querySelector(`.ai-${field}`);
+      if (!input || !input.classList) continue;
+      const isBad = bad.some((b) => b.row === i && b.field === field);
+      if (isBad) markBad(input, amountMessage(input.value));
+      else clearBad(input);
+    }
+  });
 }
 
 // Renames carried into the ledger as one undo step, with the configuration they belong to.
@@ -243,7 +314,9 @@ export const itemsOf = (ledger, name) => ledger.filter((r) => r.ucet === name);
 // The ledger after each of the delete dialog's choices ("items", "move", "keep").
 export function ledgerAfterDelete(ledger, name, choice, target) {
   if (choice === 'items') return ledger.filter((r) => r.ucet !== name);
-  if (choice === 'move') return ledger.map((r) => (r.ucet === name ? { ...r, ucet: target } : r));
+  // Moving is a rename onto the target: rows that name the account as their counter-account
+  // follow too, or their transfers would point at an account that no longer exists.
+  if (choice === 'move') return applyRenames(ledger, [[name, target]]);
   return ledger.slice();
 }
 
@@ -370,6 +443,11 @@ export function wireAccounts(main) {
         last.select();
       }
     };
+  }
+  // Which balance field was typed in last decides the one balance of 1 January when it is today.
+  for (const row of main.querySelectorAll('#accList .cfg-row')) {
+    row.querySelector('.ai-cur').addEventListener('input', () => { row.dataset.last = 'cur'; });
+    row.querySelector('.ai-init').addEventListener('input', () => { row.dataset.last = 'init'; });
   }
   const save = main.querySelector('#saveAcc');
   if (save) save.onclick = () => saveAccounts(main);

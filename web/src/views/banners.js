@@ -1,5 +1,6 @@
-// Banners at the very top of the main area, above the top bar: the warning when no account can
-// carry income and expenses, then the reminder to re-enter account balances. The shell wires the
+// Banners at the very top of the main area, above the top bar: the notice that the ledger or the
+// configuration file could not be read, the warning when no account can carry income and
+// expenses, then the reminder to re-enter account balances. The shell wires the
 // reminder's close button itself, because closing only touches view state.
 
 import { state } from '../state.js';
@@ -7,6 +8,30 @@ import { L } from '../i18n.js';
 import { fmtCz } from '../dates.js';
 import { modelContext, reanchorBannerState, noCashBannerShown, daysWord } from '../model/index.js';
 import { openSetAllBalances } from './reanchor.js';
+import { esc } from '../format.js';
+import { unreadDocument } from '../storage.js';
+
+// The file of the ledger or of the configuration exists but could not be read. What the window
+// shows is then not what the file holds: say so for as long as it lasts, with the file and the
+// reason, so nobody takes an empty window for an empty budget and starts over.
+export function unreadBanner() {
+  const parts = [
+    ['data', L('Soubor s daty nejde přečíst', 'The data file cannot be read')],
+    ['config', L('Soubor s nastavením nejde přečíst', 'The settings file cannot be read')],
+  ].map(([doc, head]) => {
+    const f = unreadDocument(doc);
+    if (!f) return '';
+    return `<div class="unread-doc" data-doc="${doc}" role="alert">⚠ <b>${head}:</b> <span class="ud-path">${esc(f.path)}</span>`
+      + ` (${esc(f.message)}). ${L(
+        'Nic se v něm nezměnilo. Změny, které teď uděláš, zůstanou v záložní kopii programu a přes soubor se nezapíšou.',
+        'Nothing in it was changed. Changes you make now stay in the program\'s recovery copy and are not written over the file.',
+      )}</div>`;
+  });
+  return parts.join('');
+}
+
+// Whether the ledger's file could not be read: an empty ledger is then no invitation to start.
+export const ledgerUnread = () => !!unreadDocument('data');
 
 // The reminder to enter real balances: shown from a week after the latest anchor, and always when
 // there is none; hidden while the ledger is empty or after ✕ in this run of the program.

@@ -8,7 +8,7 @@
 import { state } from '../state.js';
 import { L } from '../i18n.js';
 import { fmt, cls, esc } from '../format.js';
-import { todayISO, fmtCz } from '../dates.js';
+import { todayISO, fmtCz, typedDateProblem } from '../dates.js';
 import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
@@ -17,6 +17,7 @@ import {
   modelContext, flowAccounts, cashAccounts, accountsInLedger, frequentItems, itemsOnDay, isInternalTransfer,
 } from '../model/index.js';
 import { catDatalist } from './categories.js';
+import { amountMessage, dateMessage, elsewhereNote, markBad } from './typed.js';
 
 export const FREQUENT_CHIPS = 6;
 
@@ -64,10 +65,13 @@ export function prepareEditor(ctx, dateISO, editIndex, preset, lastAdded = null)
   };
 }
 
-// The movement the editor writes from its fields, or {error} when the date or amount is missing.
-// An edited row keeps its series identifier and its interni and plan markers.
+// The movement the editor writes from its fields, or {error}: 'date' (no date), 'year' (a year
+// outside the range a budget can mean) or 'amount' (a text that does not read as a number in
+// full). An edited row keeps its series identifier and its interni and plan markers.
 export function buildRecord(fields, edited) {
-  if (!fields.datum) return { error: 'date' };
+  const dateProblem = typedDateProblem(fields.datum);
+  if (dateProblem === 'missing') return { error: 'date' };
+  if (dateProblem === 'range') return { error: 'year' };
   const typed = parseAmount(fields.amount);
   if (Number.isNaN(typed)) return { error: 'amount' };
   const mag = Math.abs(typed);
@@ -182,7 +186,13 @@ export function openAdd(dateISO, editIndex, preset) {
       proti: $('f_proti').value,
     }, e.edited);
     if (built.error === 'date') { window.alert(L('Vyber datum', 'Pick a date')); return; }
-    if (built.error === 'amount') { window.alert(L('Zadej částku', 'Enter an amount')); return; }
+    if (built.error === 'year') { refuse($('f_datum'), dateMessage('range', $('f_datum').value)); return; }
+    if (built.error === 'amount') {
+      const amount = $('f_castka');
+      if (amount.value.trim() === '') window.alert(L('Zadej částku', 'Enter an amount'));
+      else refuse(amount, amountMessage(amount.value));
+      return;
+    }
     done = true;
     if (e.edited && state.ledger[e.editIndex] !== e.edited) { staleDialog(); return; }
     if (!pushUndo()) { done = false; return; }
@@ -193,6 +203,13 @@ export function openAdd(dateISO, editIndex, preset) {
     }
     persist();
     closeModal();
+    const where = elsewhereNote(built.record.datum, state.viewYear, state.viewMonth);
+    if (where) flash(where);
+  };
+  // A field that cannot be saved is marked with the reason under it, and keeps the focus.
+  const refuse = (field, message) => {
+    markBad(field, message, { inline: true });
+    field.focus();
   };
   $('f_popis').focus();
 }

@@ -10,6 +10,7 @@ import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
 import { modelContext, accountBalance, loanAccounts, accountsInLedger } from '../model/index.js';
+import { amountMessage, markBad, clearBad } from './typed.js';
 
 // The anchor row the dialogs write.
 export function anchorRow(account, datum, castka) {
@@ -84,12 +85,14 @@ export function openSetBalance(account) {
   let done = false;
   button.onclick = () => {
     if (done) return;
-    done = true;
     const typed = parseAmount(field.value);
     if (Number.isNaN(typed)) {
-      closeModal();
+      // Nothing is written; the dialog stays with the reason under the field.
+      markBad(field, amountMessage(field.value), { inline: true });
+      focusSelected(field);
       return;
     }
+    done = true;
     const value = storedValue(typed, loan);
     pushUndo();
     state.ledger = withAnchor(state.ledger, account, today, value);
@@ -98,6 +101,21 @@ export function openSetBalance(account) {
     flash(balanceSetMessage(value - estimate));
   };
   focusSelected(field);
+}
+
+// The all-balances dialog's fields read: {values: [{field, value}], bad: [field]}; an empty field
+// skips its account.
+export function readBalances(fields) {
+  const values = [];
+  const bad = [];
+  for (const field of fields) {
+    const text = field.value.trim();
+    if (text === '') continue;
+    const value = parseAmount(text);
+    if (Number.isNaN(value)) bad.push(field);
+    else values.push({ field, value });
+  }
+  return { values, bad };
 }
 
 export function openSetAllBalances() {
@@ -126,18 +144,22 @@ export function openSetAllBalances() {
   let done = false;
   document.getElementById('sabSave').onclick = () => {
     if (done) return;
+    // The balances are saved together or not at all: while one field does not read as a number,
+    // nothing is written and every such field says why.
+    const typed = readBalances(fields);
+    if (typed.bad.length) {
+      for (const f of fields) if (!typed.bad.includes(f)) clearBad(f);
+      for (const f of typed.bad) markBad(f, amountMessage(f.value), { inline: true });
+      focusSelected(typed.bad[0]);
+      return;
+    }
     done = true;
     pushUndo();
     let ledger = state.ledger;
-    let n = 0;
-    for (const f of fields) {
-      const text = f.value.trim();
-      if (text === '') continue;
-      const typed = parseAmount(text);
-      if (Number.isNaN(typed)) continue;
-      ledger = withAnchor(ledger, f.dataset.acct, today, storedValue(typed, f.dataset.loan === '1'));
-      n++;
+    for (const { field: f, value } of typed.values) {
+      ledger = withAnchor(ledger, f.dataset.acct, today, storedValue(value, f.dataset.loan === '1'));
     }
+    const n = typed.values.length;
     state.ledger = ledger;
     state.reanchorDismissed = false;
     persist();

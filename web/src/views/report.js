@@ -7,8 +7,8 @@ import { fmt, esc } from '../format.js';
 import { fmtCz, lastOf, todayISO } from '../dates.js';
 import { scopeRows, scopeLabel } from '../scope.js';
 import {
-  accountsInLedger, loanAccounts, assetAccounts, accountBalance, netWorth, assetsWorth,
-  categorySummary, yearTotals,
+  accountsInLedger, loanAccounts, assetAccounts, nonFlowAccounts, accountBalance, netWorth, assetsWorth,
+  categorySummary, yearTotals, isInternalTransfer,
 } from '../model/index.js';
 
 const DASH = '—';
@@ -29,14 +29,18 @@ const h2 = (text) => `<div class="rep-h2">${text}</div>`;
 // month's end (all data: today).
 export function monthOrAllReportHTML(ctx, scope, view) {
   const today = ctx.today || todayISO();
-  // Every movement of the scope counts here, loan and asset accounts and transfers included;
+  // Every movement of the scope is listed, loan and asset accounts and transfers included;
   // sorted by date, rows of one date in ledger order (the sort is stable).
   const items = scopeRows(ctx.ledger, scope, view)
     .filter((r) => r.typ === 'pohyb')
     .sort((a, b) => (a.datum < b.datum ? -1 : a.datum > b.datum ? 1 : 0));
+  // The sums are the flow the screen shows for the same period: movements on loan and asset
+  // accounts and internal transfers move money between the user's own accounts, not in or out.
+  const nonFlow = new Set(nonFlowAccounts(ctx));
   let inc = 0;
   let exp = 0;
   for (const r of items) {
+    if (nonFlow.has(r.ucet) || isInternalTransfer(ctx, r)) continue;
     if (r.castka > 0) inc += r.castka;
     else exp += r.castka;
   }

@@ -12,10 +12,11 @@ import { pushUndo, persist, saveSoon } from '../storage.js';
 import { renderAll, renderMain } from '../render.js';
 import { renderSide } from './side.js';
 import {
-  newLinkId, seriesIndices, repeatPreselect, monthsFrom, applyRepeat, readRowEdit, rowChanged, editedRow,
-  applySeriesEdit, removeRows,
+  newLinkId, seriesIndices, repeatPreselect, monthsFrom, applyRepeat, readRowEdit, rowEditProblem, rowChanged,
+  editedRow, applySeriesEdit, removeRows,
 } from '../model/series.js';
 import { shownRow, setShownRow, refreshMonthTop } from './month.js';
+import { amountMessage, dateMessage, elsewhereNote, markBad, clearBad } from './typed.js';
 
 const rowLabel = (popis, kategorie) => popis || kategorie || L('položka', 'item');
 
@@ -137,7 +138,7 @@ export function saveRow(idx) {
   const row = listedRow(idx);
   if (!row) return;
   const field = (c) => el.querySelector(c).value;
-  const v = readRowEdit({
+  const typed = {
     datum: field('.ie-datum'),
     popis: field('.ie-popis'),
     sign: el.querySelector('.ie-sign').dataset.sign,
@@ -145,7 +146,9 @@ export function saveRow(idx) {
     ucet: field('.ie-ucet'),
     kategorie: field('.ie-kat'),
     protiucet: field('.ie-proti'),
-  });
+  };
+  if (refusedRow(el, typed)) return;
+  const v = readRowEdit(typed);
   if (!v || !rowChanged(row, v)) return;
   if (row.link) {
     confirmSeriesEdit(idx, v.datum, v.ucet, v.kategorie, v.popis, v.castka, v.protiucet);
@@ -158,7 +161,29 @@ export function saveRow(idx) {
   saveSoon();
   renderSide();
   refreshMonthTop();
+  flashWhereTo(v.datum);
 }
+
+// A row that cannot be saved says why on the field at fault (and in a flash, as the row has no
+// room for a note); true when it was refused. An emptied date field is left to the user to fill.
+function refusedRow(el, typed) {
+  const date = el.querySelector('.ie-datum');
+  const amount = el.querySelector('.ie-castka');
+  const p = rowEditProblem(typed);
+  if (!p || p.field !== 'datum') clearBad(date);
+  if (!p || p.field !== 'castka') clearBad(amount);
+  if (!p) return false;
+  if (p.field === 'datum' && p.problem === 'missing') return true;
+  const message = p.field === 'datum' ? dateMessage(p.problem, typed.datum) : amountMessage(typed.castka);
+  markBad(p.field === 'datum' ? date : amount, message);
+  flash(message);
+  return true;
+}
+
+const flashWhereTo = (datum) => {
+  const where = elsewhereNote(datum, state.viewYear, state.viewMonth);
+  if (where) flash(where);
+};
 
 export function confirmSeriesEdit(idx, datum, ucet, kategorie, popis, castka, protiucet) {
   const row = state.ledger[idx];
@@ -175,8 +200,14 @@ export function confirmSeriesEdit(idx, datum, ucet, kategorie, popis, castka, pr
   <div class="actions"><button type="button" id="seCancel" class="toolbtn">${L('Zrušit', 'Cancel')}</button></div>
 </div>`);
   const root = document.getElementById('modalRoot');
-  root.querySelector('#seJen').onclick = choice(idx, row, (ledger) => applySeriesEdit(ledger, idx, v, 'one'));
-  root.querySelector('#seVse').onclick = choice(idx, row, (ledger) => applySeriesEdit(ledger, idx, v, 'all'));
+  // A saved change that took the item out of the viewed month says where it went.
+  const thenFlash = (run) => () => {
+    const before = state.ledger;
+    run();
+    if (state.ledger !== before) flashWhereTo(datum);
+  };
+  root.querySelector('#seJen').onclick = thenFlash(choice(idx, row, (ledger) => applySeriesEdit(ledger, idx, v, 'one')));
+  root.querySelector('#seVse').onclick = thenFlash(choice(idx, row, (ledger) => applySeriesEdit(ledger, idx, v, 'all')));
   // The row still shows the typed values: draw it again from the stored row.
   root.querySelector('#seCancel').onclick = () => {
     closeModal();
