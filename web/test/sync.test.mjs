@@ -4,7 +4,7 @@ import { state } from '../src/state.js';
 import { serializeCSV, parseCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
 import { contentHash } from '../src/sync/hash.js';
-import { setEnv, setUi, boot, saveData, persist, pushUndo, undo } from '../src/storage.js';
+import { setEnv, setUi, boot, saveData, persist, pushUndo, undo, switchToProfile } from '../src/storage.js';
 import { onFileEvent, isConflictCopyOf, CHANGED_ON_DISK } from '../src/storage/sync.js';
 
 const row = (popis, castka = -100, datum = '2026-01-05') => ({
@@ -241,4 +241,49 @@ test('a profile list changed on disk is taken in; the active profile stays', asy
   assert.equal(state.activeProfile, 'default');
   assert.equal(state.profilesMeta.active, 'default');
   assert.deepEqual(flashes, ['Seznam profilů se změnil na disku — načteno znovu.']);
+});
+
+// A host with profiles: each profile's ledger is its own file, guarded like the real one.
+function profileHost(ledgers) {
+  const host = syncHost();
+  host.files.profiles = JSON.stringify({ active: 'default', profiles: [{ id: 'default', name: 'Hlavní' }, { id: 'b', name: 'B' }] });
+  const invoke = host.core.invoke;
+  host.core.invoke = async (name, args = {}) => {
+    const p = args.profile ?? 'default';
+    if (name === 'load_profiles') return host.files.profiles;
+    if (name === 'save_profiles') { host.files.profiles = args.content; return null; }
+    if (name === 'load_data') return ledgers[p] ?? '';
+    if (name === 'save_data') {
+      host.calls.push({ name, args });
+      if (args.expect !== undefined && ledgers[p] !== undefined && contentHash(ledgers[p]) !== args.expect) {
+        throw `${CHANGED_ON_DISK} since it was last read`;
+      }
+      ledgers[p] = args.content;
+      return null;
+    }
+    return invoke(name, args);
+  };
+  return host;
+}
+
+test('each profile\'s saves expect what that profile\'s file holds, also when the profile changes during a save', async () => {
+  const ledgers = { default: csvOf('h'), b: csvOf('b') };
+  const host = profileHost(ledgers);
+  setup(host);
+  await boot();
+  const add = (popis) => { pushUndo(); state.ledger = [...state.ledger, row(popis)]; return persist(); };
+  // One round trip with a change on each side, so each profile's file holds a text the page wrote.
+  await add('h1');
+  await switchToProfile('b');
+  await add('b1');
+  await switchToProfile('default');
+  // A change, and the switch before its save is answered.
+  add('h2');
+  await switchToProfile('b');
+  await add('b2');
+  await settle();
+  assert.deepEqual(flashes.filter((m) => /selhalo|failed/i.test(m)), []);
+  assert.deepEqual(popisy(ledgers.default), ['h', 'h1', 'h2']);
+  assert.deepEqual(popisy(ledgers.b), ['b', 'b1', 'b2']);
+  assert.ok(host.calls.filter((c) => c.name === 'save_data').every((c) => c.args.expect !== undefined));
 });

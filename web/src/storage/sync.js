@@ -30,9 +30,13 @@ export const CHANGED_ON_DISK = 'the file changed on disk';
 const OWN_TEXTS = 8;
 
 // A fingerprint below is its hex text, or a function giving it (see laterHash).
-let confirmed = null;  // { text, hash } the file holds as far as the page knows
-let expectNext = null; // fingerprint for the next save: the text of the last save sent
-let own = [];          // fingerprints of the texts the page sent recently
+// What the page knows of each profile's ledger file, by profile: a save still under way when the
+// active profile changes is answered for the file it was sent to, and the other profile's file
+// starts from what its own load and saves told.
+//   confirmed   { text, hash } the file holds as far as the page knows
+//   expectNext  fingerprint for the next save: the text of the last save sent
+//   own         fingerprints of the texts the page sent recently
+let files = new Map();
 let running = null;    // the promise of a reload or merge under way
 let again = false;     // another check was asked for while one was running
 let deferred = false;  // a save was asked for while one was running
@@ -48,9 +52,7 @@ let hooks = {
 };
 
 onEnvReset(() => {
-  confirmed = null;
-  expectNext = null;
-  own = [];
+  files = new Map();
   running = null;
   again = false;
   deferred = false;
@@ -65,41 +67,55 @@ export function setSyncHooks(h) {
 }
 
 const hexOf = (hash) => (typeof hash === 'function' ? hash() : hash);
-const confirmedHash = () => (confirmed ? hexOf(confirmed.hash) : null);
+
+function fileOf(profile = state.activeProfile) {
+  let f = files.get(profile);
+  if (!f) {
+    f = { confirmed: null, expectNext: null, own: [] };
+    files.set(profile, f);
+  }
+  return f;
+}
+
+const confirmedHash = (f) => (f.confirmed ? hexOf(f.confirmed.hash) : null);
 
 // Whether a fingerprint is one of the page's own recent texts. Its own entry is found without
 // working anything out.
-function isOwn(hash) {
-  if (own.includes(hash)) return true;
+function isOwn(f, hash) {
+  if (f.own.includes(hash)) return true;
   const hex = hexOf(hash);
-  return own.some((h) => hexOf(h) === hex);
+  return f.own.some((h) => hexOf(h) === hex);
 }
 
 // The file was read (start-up, profile switch) or a save of this text was confirmed.
-export function fileHolds(text, hash = contentHash(text)) {
-  confirmed = { text, hash };
-  if (expectNext === null || !isOwn(hash)) expectNext = hash;
+export function fileHolds(text, hash = contentHash(text), profile = state.activeProfile) {
+  const f = fileOf(profile);
+  f.confirmed = { text, hash };
+  if (f.expectNext === null || !isOwn(f, hash)) f.expectNext = hash;
 }
 
 // Forget the file: the next save writes without a condition (no bridge, or a new profile).
-export function forgetFile() {
-  confirmed = null;
-  expectNext = null;
+export function forgetFile(profile = state.activeProfile) {
+  const f = fileOf(profile);
+  f.confirmed = null;
+  f.expectNext = null;
 }
 
 // The fingerprint to send with a save of the text whose fingerprint is `hash`; the save after it
 // will expect this text.
-export function expectationFor(hash) {
-  const expect = expectNext;
-  expectNext = hash;
-  own.push(hash);
-  if (own.length > OWN_TEXTS) own.shift();
+export function expectationFor(hash, profile = state.activeProfile) {
+  const f = fileOf(profile);
+  const expect = f.expectNext;
+  f.expectNext = hash;
+  f.own.push(hash);
+  if (f.own.length > OWN_TEXTS) f.own.shift();
   return expect === null ? null : hexOf(expect);
 }
 
 // A save failed for another reason: the file still holds what it held before.
-export function saveNotWritten() {
-  expectNext = confirmed ? confirmed.hash : null;
+export function saveNotWritten(profile = state.activeProfile) {
+  const f = fileOf(profile);
+  f.expectNext = f.confirmed ? f.confirmed.hash : null;
 }
 
 export const isChangedOnDisk = (err) => errText(err).startsWith(CHANGED_ON_DISK);
@@ -154,13 +170,14 @@ async function resolveOnce() {
   if (!stillInPlace(ledgerNo)) return;
   const text = await readDocument('load_data');
   if (text === null || !stillInPlace(ledgerNo)) return;
+  const f = fileOf();
   const hash = contentHash(text);
-  if (confirmed && hash === confirmedHash()) {
+  if (f.confirmed && hash === confirmedHash(f)) {
     // Nothing new on disk; a refused save only needs sending again.
-    if (serializeCSV(state.ledger) !== text) await resave(hash);
+    if (serializeCSV(state.ledger) !== text) await resave(f, hash);
     return;
   }
-  if (isOwn(hash)) {
+  if (isOwn(f, hash)) {
     // One of the page's own saves, seen late.
     fileHolds(text, hash);
     return;
@@ -174,7 +191,7 @@ async function resolveOnce() {
     if (!(await goneOrEmpty())) return;
     // Deleted or emptied outside: the window still has every row; the next save writes them
     // again (the host writes a missing file whatever it expected).
-    expectNext = hash;
+    f.expectNext = hash;
     ui.flash(L('Soubor s daty zmizel z disku — při příští změně se zapíše znovu z okna.',
       'The data file disappeared from disk — the next change writes it again from the window.'));
     return;
@@ -186,7 +203,7 @@ async function resolveOnce() {
   }
 
   const mineText = serializeCSV(state.ledger);
-  const unchangedHere = confirmed !== null && mineText === confirmed.text;
+  const unchangedHere = f.confirmed !== null && mineText === f.confirmed.text;
   hooks.pushUndo();
   if (unchangedHere) {
     state.ledger = Array.from(theirs);
@@ -197,7 +214,7 @@ async function resolveOnce() {
     return;
   }
 
-  const base = confirmed ? parseCSV(confirmed.text) : commonRows(state.ledger, theirs);
+  const base = f.confirmed ? parseCSV(f.confirmed.text) : commonRows(state.ledger, theirs);
   const merged = mergeLedgers(Array.from(base), state.ledger, Array.from(theirs));
   let copyPath = null;
   let rows = merged.rows;
@@ -211,7 +228,7 @@ async function resolveOnce() {
   fileHolds(text, hash);
   touch();
   ui.renderAll();
-  await resave(hash);
+  await resave(f, hash);
   let msg = L(`Soubor se změnil na disku — sloučeno se změnami v okně (${merged.taken}).`,
     `The file changed on disk — merged with the changes in the window (${merged.taken}).`);
   if (merged.conflicts.length) {
@@ -234,8 +251,8 @@ async function goneOrEmpty() {
   }
 }
 
-async function resave(fileHash) {
-  expectNext = fileHash;
+async function resave(f, fileHash) {
+  f.expectNext = fileHash;
   await hooks.save();
 }
 
