@@ -1,5 +1,7 @@
 #include "commands.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <map>
 
@@ -93,6 +95,23 @@ Result<std::string> backup_data(std::string_view name, std::string_view content)
 }
 
 Result<std::string> read_file_at(const std::string& path) { return read_text_file(path); }
+
+Result<std::string> read_data_copy(std::string_view name) {
+  if (!is_plain_file_name(name)) return Failure{"a copy is named by its file name in the data folder"};
+  auto bytes = read_file_bytes_no_follow(join_path(trovanek_dir(), std::string(name)));
+  if (bytes && !is_valid_utf8(bytes.value())) return Failure{std::string(kNotUtf8Message)};
+  return bytes;
+}
+
+std::string ledger_state(std::string_view profile) {
+  struct stat st {};
+  if (::stat(data_path_for(profile).c_str(), &st) != 0) return {};
+  auto ns = [](const timespec& t) {
+    return std::to_string(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+  };
+  return std::to_string(static_cast<long long>(st.st_size)) + " " + ns(st.st_mtim) + " " + ns(st.st_ctim) +
+         " " + std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
 
 Status write_file_at(const std::string& path, std::string_view content) {
   return atomic_write(path, content);

@@ -1,4 +1,4 @@
-// The nine storage commands of the page. Each is a plain function of its arguments: it builds
+// The storage commands of the page. Each is a plain function of its arguments: it builds
 // one path, reads or writes one document and returns; the only thing remembered between calls is
 // which documents could not be read.
 #pragma once
@@ -28,6 +28,14 @@ Status save_profiles(std::string_view content);
 Result<std::string> backup_data(std::string_view name, std::string_view content);
 
 Result<std::string> read_file_at(const std::string& path);
+
+// A synchronisation client's copy of a document, by its name in the data folder: only a regular
+// file directly inside the folder is read, never a link (it may point anywhere) or a folder part.
+Result<std::string> read_data_copy(std::string_view name);
+
+// What tells whether the profile's ledger is still being written: "<size> <modified ns> <changed
+// ns> <inode>" of the file, or the empty text when there is none. Cheap enough to ask repeatedly.
+std::string ledger_state(std::string_view profile);
 Status write_file_at(const std::string& path, std::string_view content);
 
 // Tests start each case with nothing remembered.

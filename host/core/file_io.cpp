@@ -83,10 +83,12 @@ bool path_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-Result<std::string> read_file_bytes(const std::string& path) {
+namespace {
+
+Result<std::string> read_bytes(const std::string& path, int extra_flags) {
   if (has_nul(path)) return Failure{std::string(kNulInPathMessage)};
   // Without blocking: opening a FIFO for reading would otherwise wait for a writer forever.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags));
   if (!fd.valid()) return last_os_error();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return last_os_error();
@@ -111,6 +113,14 @@ Result<std::string> read_file_bytes(const std::string& path) {
     if (bytes.size() > kMaxReadBytes) return Failure{too_large_message(bytes.size())};
   }
   return bytes;
+}
+
+}  // namespace
+
+Result<std::string> read_file_bytes(const std::string& path) { return read_bytes(path, 0); }
+
+Result<std::string> read_file_bytes_no_follow(const std::string& path) {
+  return read_bytes(path, O_NOFOLLOW);
 }
 
 std::string too_large_message(std::uint64_t size) {

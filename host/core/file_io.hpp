@@ -25,6 +25,10 @@ std::string too_large_message(std::uint64_t size);
 // All bytes of a regular file of at most kMaxReadBytes, or why not.
 Result<std::string> read_file_bytes(const std::string& path);
 
+// The same for a file that must be the regular file at that path itself: a symbolic link there
+// is refused ("Too many levels of symbolic links (os error 40)") instead of followed.
+Result<std::string> read_file_bytes_no_follow(const std::string& path);
+
 // The file as UTF-8 text; bytes that are not UTF-8 fail with kNotUtf8Message.
 Result<std::string> read_text_file(const std::string& path);
 

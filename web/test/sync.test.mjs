@@ -36,6 +36,9 @@ function syncHost(files = {}) {
             return null;
           case 'backup_data': files[`backup:${args.name}`] = args.content; return `/b/${args.name}`;
           case 'read_file_at': return files[args.path];
+          case 'read_data_copy':
+            if (files[`/d/${args.name}`] === undefined) throw 'No such file or directory (os error 2)';
+            return files[`/d/${args.name}`];
           default: throw `command ${name} not found`;
         }
       },
@@ -192,6 +195,15 @@ test('isConflictCopyOf', () => {
     ['cashlark (conflicted copy).csv.txt', 'cashlark.csv', false],
     ['cashlark-firma (conflicted copy).csv', 'cashlark-firma.csv', true],
     ['cashlark-firma (conflicted copy).csv', 'cashlark.csv', false],
+    // Another profile whose key begins with this one's.
+    ['cashlark-ab (conflicted copy 2026-12-14).csv', 'cashlark-a.csv', false],
+    ['cashlark-firma2 (conflicted copy).csv', 'cashlark-firma.csv', false],
+    ['cashlark-firma_2 (conflicted copy).csv', 'cashlark-firma.csv', false],
+    ['cashlark-firma-2.sync-conflict-20261214-101010-ABCDEF.csv', 'cashlark-firma.csv', false],
+    ['cashlarkx (conflicted copy).csv', 'cashlark.csv', false],
+    ['cashlark-a (conflicted copy 2026-12-14).csv', 'cashlark-a.csv', true],
+    ['cashlark-a.sync-conflict-20261214-101010-ABCDEF.csv', 'cashlark-a.csv', true],
+    ['cashlark-firma_konflikt.csv', 'cashlark-firma.csv', false],
   ];
   for (const [name, ledger, want] of cases) assert.equal(isConflictCopyOf(name, ledger), want, name);
 });

@@ -312,8 +312,10 @@ export function isConflictCopyOf(name, ledgerName) {
   const stem = ledgerName.replace(/\.csv$/, '');
   if (!name.startsWith(stem) || name === ledgerName) return false;
   const rest = name.slice(stem.length);
-  // "cashlark-firma…" and "cashlark-config…" belong to another document, not to "cashlark.csv".
-  if (rest.startsWith('-')) return false;
+  // The ledger's name ends where a character that a profile key may hold cannot follow:
+  // "cashlark-firma2…", "cashlark-ab…" and "cashlark-config…" belong to other documents, not to
+  // "cashlark-firma.csv", "cashlark-a.csv" or "cashlark.csv".
+  if (/^[A-Za-z0-9_-]/.test(rest)) return false;
   return /conflict|konflikt/i.test(rest) && /\.csv$/i.test(rest);
 }
 
@@ -338,8 +340,8 @@ export async function onFileEvent(detail) {
       ui.renderAll();
       ui.flash(L('Seznam profilů se změnil na disku — načteno znovu.', 'The profile list changed on disk — reloaded.'));
     }
-  } else if (isConflictCopyOf(name, names.ledger) && typeof detail.path === 'string') {
-    await offerConflictCopy(name, detail.path);
+  } else if (isConflictCopyOf(name, names.ledger)) {
+    await offerConflictCopy(name);
   }
 }
 
@@ -365,7 +367,7 @@ async function reloadConfigIfChanged() {
 }
 
 // Each copy is offered once; the answer is remembered per profile.
-async function offerConflictCopy(name, path) {
+async function offerConflictCopy(name) {
   const key = lsKey(LS_CONFLICTS_OFFERED);
   let offered;
   try { offered = JSON.parse(getLocal(key) ?? '[]'); } catch { offered = []; }
@@ -381,7 +383,9 @@ async function offerConflictCopy(name, path) {
   const ledgerNo = hooks.ledgerNo();
   let text;
   try {
-    text = await invoke('read_file_at', { path });
+    // Read by name from the data folder: the host reads only a regular file there, so a link
+    // to a ledger elsewhere (another user's, another folder's) is never merged.
+    text = await invoke('read_data_copy', { name });
   } catch (e) {
     ui.flash(L(`Kopii nelze přečíst: ${errText(e)}`, `The copy cannot be read: ${errText(e)}`));
     return;
