@@ -4,6 +4,7 @@ import { state } from '../src/state.js';
 import { serializeCSV, parseCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
 import { contentHash } from '../src/sync/hash.js';
+import { endsMidRow } from '../src/sync/complete.js';
 import { setEnv, setUi, boot, saveData, persist, pushUndo, undo, switchToProfile } from '../src/storage.js';
 import { onFileEvent, isConflictCopyOf, CHANGED_ON_DISK } from '../src/storage/sync.js';
 
@@ -298,4 +299,86 @@ test('each profile\'s saves expect what that profile\'s file holds, also when th
   assert.deepEqual(popisy(ledgers.default), ['h', 'h1', 'h2']);
   assert.deepEqual(popisy(ledgers.b), ['b', 'b1', 'b2']);
   assert.ok(host.calls.filter((c) => c.name === 'save_data').every((c) => c.args.expect !== undefined));
+});
+
+// A clock that moves only when the page waits, and a second program writing the ledger in place on
+// that clock: start() marks a write that has begun, `later` lists [ms after it, text] still to come.
+function inPlaceWriter(host) {
+  let t = 0;
+  let steps = [];
+  let version = 0;
+  const apply = () => {
+    while (steps.length && steps[0][0] <= t) {
+      host.files.data = steps.shift()[1];
+      version++;
+    }
+  };
+  const invoke = host.core.invoke;
+  host.core.invoke = async (name, args) => {
+    apply();
+    if (name === 'ledger_state') return host.files.data === undefined ? '' : `${host.files.data.length} v${version}`;
+    return invoke(name, args);
+  };
+  return {
+    now: () => new Date(Date.UTC(2026, 0, 5, 9, 30, 7) + t),
+    setTimeout: (fn, ms = 0) => { t += ms; setImmediate(fn); },
+    start(later = []) { t = 0; version++; steps = later; },
+  };
+}
+const settleLong = async () => { for (let i = 0; i < 2000; i++) await new Promise((r) => setImmediate(r)); };
+
+test('a ledger another program is still writing in place is merged only once it is finished and whole', async () => {
+  const names = Array.from({ length: 20 }, (_, i) => `r${i}`);
+  const full = csvOf(...names);
+  const host = syncHost({ data: full });
+  const writer = inPlaceWriter(host);
+  setup(host, { now: writer.now, setTimeout: writer.setTimeout });
+  await boot();
+  // The other program truncates the file, writes half of it (the cut falls inside a row), pauses
+  // 1.5 s, then writes the rest and one new row.
+  const whole = csvOf(...names, 'new-outside');
+  const cut = whole.indexOf('r10') + 8;
+  host.files.data = whole.slice(0, cut);
+  writer.start([[1500, whole]]);
+  // A balance typed during the pause.
+  pushUndo(); state.ledger = [...state.ledger, row('typed', -1)]; persist();
+  await settleLong();
+  assert.deepEqual(popisy(host.files.data), [...names, 'new-outside', 'typed']);
+  assert.deepEqual(state.ledger.map((r) => r.popis), [...names, 'new-outside', 'typed']);
+  assert.ok(parseCSV(host.files.data).every((r) => r.castka !== 0), 'no row cut short');
+  assert.match(flashes.at(-1), /sloučeno/);
+});
+
+test('a ledger that stays cut short is never merged: the window\'s rows go to a copy and the file is left alone', async () => {
+  const host = syncHost({ data: csvOf('a', 'b', 'c') });
+  const writer = inPlaceWriter(host);
+  setup(host, { now: writer.now, setTimeout: writer.setTimeout });
+  await boot();
+  const half = csvOf('a', 'b', 'c', 'd').slice(0, -12); // the writer stopped inside row d
+  host.files.data = half;
+  writer.start();
+  pushUndo(); state.ledger = [...state.ledger, row('typed', -1)]; persist();
+  await settleLong();
+  assert.equal(host.files.data, half);
+  const copy = Object.keys(host.files).find((k) => k.startsWith('backup:cashlark-conflict-'));
+  assert.ok(copy, Object.keys(host.files).join());
+  assert.deepEqual(popisy(host.files[copy]), ['a', 'b', 'c', 'typed']);
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b', 'c', 'typed']);
+  assert.match(flashes.at(-1), /stále mění.*data z okna jsou v \/b\/cashlark-conflict-/);
+});
+
+test('endsMidRow', () => {
+  const h = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
+  const cases = [
+    ['', false],
+    [`${h}\n`, false],
+    [h, false],
+    [`${h}\n2026-01-05,pohyb,mBank,,x,-1.00,0,0,,\n`, false],
+    [`${h}\n2026-01-05,pohyb,mBank,,x,-1.00,0,0,,`, false],   // no final break, every field
+    [`${h}\r\n2026-01-05,pohyb,mBank,,x,-1.00,0,0,,\r\n`, false],
+    [`${h}\n2026-01-05,pohyb,mBank,,x,-1`, true],
+    [`${h}\n2026-01-05,pohyb,mBank,,"a, b`, true],              // open quote
+    [`${h}\n2026-01-05,pohyb,mBank,,"a, b",-1.00,0,0,,`, false],
+  ];
+  for (const [text, want] of cases) assert.equal(endsMidRow(text), want, JSON.stringify(text));
 });

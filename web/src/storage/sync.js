@@ -22,6 +22,7 @@ import { LS_CONFLICTS_OFFERED } from './keys.js';
 import { profilePrefix } from './backups.js';
 import { mergeLedgers, rowKey } from '../sync/merge.js';
 import { contentHash } from '../sync/hash.js';
+import { endsMidRow } from '../sync/complete.js';
 
 // The host's answer to a save whose file no longer holds the expected text.
 export const CHANGED_ON_DISK = 'the file changed on disk';
@@ -71,7 +72,7 @@ const hexOf = (hash) => (typeof hash === 'function' ? hash() : hash);
 function fileOf(profile = state.activeProfile) {
   let f = files.get(profile);
   if (!f) {
-    f = { confirmed: null, expectNext: null, own: [] };
+    f = { confirmed: null, expectNext: null, own: [], keptUnsettled: null };
     files.set(profile, f);
   }
   return f;
@@ -164,14 +165,87 @@ async function readDocument(command) {
 // True while the ledger that was in place when `ledgerNo` was taken still is, and may change.
 const stillInPlace = (ledgerNo) => hooks.ready() && hooks.ledgerNo() === ledgerNo;
 
+// How long the ledger file must stay unchanged (size, times and inode) before a text read from it
+// counts as finished, how often it is looked at meanwhile, and how long the page waits at most.
+export const SETTLE_QUIET_MS = 2000;
+const SETTLE_STEP_MS = 250;
+export const SETTLE_LIMIT_MS = 30000;
+
+const sleep = (ms) => new Promise((resolve) => env.setTimeout(resolve, ms));
+const clock = () => env.now().getTime();
+
+// The host's description of the ledger file; undefined when the host cannot give one.
+async function ledgerMark() {
+  try {
+    return await invoke('ledger_state', profArg());
+  } catch {
+    return undefined;
+  }
+}
+
+// The ledger's text once no program is writing it: read when the file has not changed for
+// SETTLE_QUIET_MS and still unchanged after the read, and not ending in the middle of a row.
+// { text, settled } — settled false when that did not happen within SETTLE_LIMIT_MS (the text is
+// then the last one read); null when the ledger in place was replaced meanwhile or the file
+// cannot be read.
+async function settledText(ledgerNo) {
+  const start = clock();
+  let mark = await ledgerMark();
+  if (mark === undefined) {
+    // A host that cannot tell: the text as it reads now.
+    const text = await readDocument('load_data');
+    return text === null ? null : { text, settled: true };
+  }
+  let since = clock();
+  let text = null;
+  for (;;) {
+    if (clock() - since >= SETTLE_QUIET_MS) {
+      text = await readDocument('load_data');
+      if (text === null) return null;
+      const after = await ledgerMark();
+      if (after === mark && !endsMidRow(text)) return { text, settled: true };
+      // Changed during the read, or cut short and still waiting for its writer: look again after
+      // another quiet time.
+      mark = after;
+      since = clock();
+    }
+    if (clock() - start >= SETTLE_LIMIT_MS) {
+      if (text === null) text = await readDocument('load_data');
+      return text === null ? null : { text, settled: false };
+    }
+    await sleep(SETTLE_STEP_MS);
+    if (!stillInPlace(ledgerNo)) return null;
+    const now = await ledgerMark();
+    if (now !== mark) {
+      mark = now;
+      since = clock();
+    }
+  }
+}
+
 async function resolveOnce() {
   // A profile change (or a reload) replaces the ledger: what was read for the old one is dropped.
   const ledgerNo = hooks.ledgerNo();
   if (!stillInPlace(ledgerNo)) return;
-  const text = await readDocument('load_data');
+  let text = await readDocument('load_data');
   if (text === null || !stillInPlace(ledgerNo)) return;
   const f = fileOf();
-  const hash = contentHash(text);
+  let hash = contentHash(text);
+  // A text the page knows (its own, or the one it last read) needs no waiting: it is no other
+  // program's work in progress.
+  const known = () => (f.confirmed && hash === confirmedHash(f)) || isOwn(f, hash);
+  if (!known()) {
+    // Another program's text: it may still be writing it in place. Only a finished file is a
+    // base for loading or merging; a half-written one would read as rows deleted.
+    const got = await settledText(ledgerNo);
+    if (got === null || !stillInPlace(ledgerNo)) return;
+    if (!got.settled) {
+      await keepWhileUnsettled(f);
+      return;
+    }
+    text = got.text;
+    hash = contentHash(text);
+  }
   if (f.confirmed && hash === confirmedHash(f)) {
     // Nothing new on disk; a refused save only needs sending again.
     if (serializeCSV(state.ledger) !== text) await resave(f, hash);
@@ -254,6 +328,25 @@ async function goneOrEmpty() {
 async function resave(f, fileHash) {
   f.expectNext = fileHash;
   await hooks.save();
+}
+
+// The file kept changing, or stayed cut short, for longer than the page waits: nothing is merged
+// and the file is left to its writer. The window's rows, when it has changes the file may lack,
+// are kept whole in a copy (once per distinct text), so that neither side's rows are lost; the
+// next report of the file, or the next save, tries again.
+async function keepWhileUnsettled(f) {
+  const mine = serializeCSV(state.ledger);
+  if (f.confirmed && mine === f.confirmed.text) return;
+  let path = null;
+  if (f.keptUnsettled !== mine) {
+    path = await keepWindowVersion(state.ledger);
+    if (path !== null) f.keptUnsettled = mine;
+  }
+  ui.flash(path
+    ? L(`Soubor s daty se stále mění (zapisuje do něj jiný program) — nic se neslučuje; data z okna jsou v ${path}.`,
+      `The data file keeps changing (another program is writing it) — nothing is merged; the window's data is in ${path}.`)
+    : L('Soubor s daty se stále mění (zapisuje do něj jiný program) — nic se neslučuje, zkusí se to znovu.',
+      'The data file keeps changing (another program is writing it) — nothing is merged, it will be tried again.'));
 }
 
 // The window's versions of rows both sides changed, as a CSV copy beside the backups; its ".txt"
