@@ -5,7 +5,7 @@ import { serializeCSV, parseCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
 import { contentHash } from '../src/sync/hash.js';
 import { endsMidRow } from '../src/sync/complete.js';
-import { setEnv, setUi, boot, saveData, persist, pushUndo, undo, switchToProfile } from '../src/storage.js';
+import { setEnv, setUi, boot, saveData, persist, pushUndo, undo, undoDepth, switchToProfile } from '../src/storage.js';
 import { onFileEvent, isConflictCopyOf, CHANGED_ON_DISK } from '../src/storage/sync.js';
 
 const row = (popis, castka = -100, datum = '2026-01-05') => ({
@@ -381,4 +381,33 @@ test('endsMidRow', () => {
     [`${h}\n2026-01-05,pohyb,mBank,,"a, b",-1.00,0,0,,`, false],
   ];
   for (const [text, want] of cases) assert.equal(endsMidRow(text), want, JSON.stringify(text));
+});
+
+test('a reload of an outside change is no undo step and keeps no old ledger alive; a merge shares its rows with its undo step', async () => {
+  const host = syncHost({ data: csvOf('a', 'b') });
+  setup(host);
+  await boot();
+  pushUndo(); state.ledger = [...state.ledger, row('mine')]; await persist();
+  assert.equal(undoDepth(), 1);
+  for (let i = 0; i < 3; i++) {
+    host.files.data = serializeCSV([...parseCSV(host.files.data), row(`outside-${i}`)]);
+    const before = state.ledger;
+    await onFileEvent({ name: 'cashlark.csv' });
+    assert.equal(state.ledger.length, before.length + 1);
+    // The unchanged rows are the very objects the window held.
+    before.forEach((r, k) => assert.equal(state.ledger[k], r));
+  }
+  assert.equal(undoDepth(), 0, 'no snapshot of the ledgers the reloads replaced');
+  undo();
+  assert.equal(flashes.at(-1), 'Není co vrátit.');
+  // A merge: the window changed a row while the file got a new one.
+  host.files.data = serializeCSV([...parseCSV(host.files.data), row('laptop')]);
+  const mine = state.ledger.map((r) => (r.popis === 'a' ? row('a', -5) : r));
+  pushUndo(); state.ledger = mine; persist();
+  await settle();
+  assert.deepEqual(popisy(host.files.data), ['a', 'b', 'mine', 'outside-0', 'outside-1', 'outside-2', 'laptop']);
+  const merged = state.ledger;
+  mine.forEach((r, k) => assert.equal(merged[k], r, `row ${k} shared with the window's rows`));
+  undo();
+  assert.deepEqual(state.ledger, mine);
 });

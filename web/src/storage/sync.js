@@ -10,6 +10,7 @@
 //   - loads it when the window has no change of its own;
 //   - otherwise merges the window's rows into the file's rows against the base (one undo step),
 //     keeps the window's version of rows changed on both sides in a copy, and saves the result.
+// A reload is no undo step (the history ends there); a merge is one.
 // While that runs, saves only update the mirror; one save of the whole ledger follows at the end.
 
 import { state, touch } from '../state.js';
@@ -20,7 +21,7 @@ import { L } from '../i18n.js';
 import { env, ui, invoke, warn, errText, onEnvReset, getLocal, setLocal } from './env.js';
 import { LS_CONFLICTS_OFFERED } from './keys.js';
 import { profilePrefix } from './backups.js';
-import { mergeLedgers, rowKey } from '../sync/merge.js';
+import { mergeLedgers, rowKey, shareRows } from '../sync/merge.js';
 import { contentHash } from '../sync/hash.js';
 import { endsMidRow } from '../sync/complete.js';
 
@@ -46,6 +47,7 @@ let knownPath = null;  // { profile, path } of the ledger, once the host has rep
 let hooks = {
   save: async () => false,
   pushUndo() {},
+  dropUndo() {},
   ready: () => true,
   ledgerNo: () => 0,
   loadConfig: async () => {},
@@ -278,9 +280,11 @@ async function resolveOnce() {
 
   const mineText = serializeCSV(state.ledger);
   const unchangedHere = f.confirmed !== null && mineText === f.confirmed.text;
-  hooks.pushUndo();
   if (unchangedHere) {
-    state.ledger = Array.from(theirs);
+    // Not a step to undo into: every earlier snapshot lacks the file's change, and undoing to one
+    // would save over it. The history ends here, and the old ledger's rows are not kept alive.
+    hooks.dropUndo();
+    state.ledger = shareRows(theirs, state.ledger);
     fileHolds(text, hash);
     touch();
     ui.renderAll();
@@ -288,10 +292,13 @@ async function resolveOnce() {
     return;
   }
 
+  // The merge is one undo step back to the window's rows; the merged ledger shares every row it
+  // has in common with them, so the step costs the new rows only.
+  hooks.pushUndo();
   const base = f.confirmed ? parseCSV(f.confirmed.text) : commonRows(state.ledger, theirs);
   const merged = mergeLedgers(Array.from(base), state.ledger, Array.from(theirs));
   let copyPath = null;
-  let rows = merged.rows;
+  let rows = shareRows(merged.rows, state.ledger);
   if (merged.conflicts.length) {
     copyPath = await keepWindowVersion(merged.conflicts);
     // Without the copy the window's version must stay somewhere: in the ledger, beside the file's.
