@@ -100,10 +100,10 @@ test('a ledger deleted while the window is open is written again at the next cha
 });
 
 // Another program that rewrites the ledger in place: truncates it, writes the first half (the cut
-// falls inside a row), pauses, then writes the rest. Resolves once the first half is on disk;
+// falls inside a row's text, after its date and kind), pauses, then writes the rest. Resolves once the first half is on disk;
 // `done` resolves when it has closed the file.
 function slowInPlaceWriter(target, text, pauseMs) {
-  const cut = text.lastIndexOf('\n', Math.floor(text.length / 2)) + 12;
+  const cut = text.lastIndexOf('\n', Math.floor(text.length / 2)) + 27;
   const script = `
     const fs = require('fs');
     const [target, text, cut, pause] = [process.argv[1], process.argv[2], +process.argv[3], +process.argv[4]];
@@ -128,12 +128,14 @@ test('a balance typed while another program rewrites the ledger in place loses n
     const added = line(`slow-writer-${trial}`, '-7.00');
     const balance = `${1000 + trial}`;
     const before = await fileLines();
-    const writer = slowInPlaceWriter(file, doc(...before, added), 1500);
-    await writer.half;
     await app.openBalance('Běžný');
     await app.typeKeys(balance);
+    const writer = slowInPlaceWriter(file, doc(...before, added), 1500);
+    await writer.half;
+    const saved = Date.now();
     await app.keys(KEY.ENTER);
     await writer.done;
+    assert.ok(Date.now() - saved > 500, 'the balance was saved while the writer paused');
     await app.waitFor(async () => (await fileLines()).includes(anchor('Běžný', `${balance}.00`)),
       { message: `balance ${balance} saved (trial ${trial})`, timeout: 20000 });
     const after = await fileLines();
