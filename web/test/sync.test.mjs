@@ -411,3 +411,45 @@ test('a reload of an outside change is no undo step and keeps no old ledger aliv
   undo();
   assert.deepEqual(state.ledger, mine);
 });
+
+test('many conflict copies are offered in one question; every declined copy stays declined until its content changes', async () => {
+  const copies = Array.from({ length: 60 }, (_, i) => `cashlark (conflicted copy ${String(i).padStart(2, '0')}).csv`);
+  const host = syncHost({ data: csvOf('a') });
+  copies.forEach((name, i) => { host.files[`/d/${name}`] = csvOf('a', `copy-${i}`); });
+  const decline = { window: { confirm: (msg) => { confirms.push(msg); return false; } } };
+  setup(host, decline);
+  const kept = ls;
+  await boot();
+  const report = () => Promise.all(copies.map((name) => onFileEvent({ name, path: `/d/${name}` })));
+  await report();
+  assert.equal(confirms.length, 1);
+  assert.match(confirms[0], /^Synchronizace vytvořila 60 kopií dat: cashlark \(conflicted copy 00\)\.csv, .* a 50 dalších\. Sloučit je/);
+  assert.deepEqual(popisy(host.files.data), ['a']);
+  // The next start: none of the sixty is asked about again.
+  setup(host, { ...decline, localStorage: kept });
+  await boot();
+  await report();
+  assert.deepEqual(confirms, []);
+  // A copy whose content changed since is a new copy.
+  host.files[`/d/${copies[7]}`] = csvOf('a', 'copy-7', 'later');
+  setup(host, { localStorage: kept });
+  await boot();
+  await report();
+  assert.equal(confirms.length, 1);
+  assert.match(confirms[0], /kopii dat „cashlark \(conflicted copy 07\)\.csv"/);
+  assert.deepEqual(popisy(host.files.data), ['a', 'copy-7', 'later']);
+});
+
+test('copies accepted together are merged as one step, each row once', async () => {
+  const host = syncHost({ data: csvOf('a') });
+  host.files['/d/cashlark (conflicted copy 1).csv'] = csvOf('a', 'x', 'y');
+  host.files['/d/cashlark (conflicted copy 2).csv'] = csvOf('a', 'y', 'z');
+  setup(host);
+  await boot();
+  await Promise.all([1, 2].map((n) => onFileEvent({ name: `cashlark (conflicted copy ${n}).csv` })));
+  assert.equal(confirms.length, 1);
+  assert.deepEqual(popisy(host.files.data), ['a', 'x', 'y', 'z']);
+  assert.equal(flashes.at(-1), 'Sloučeno: 3 řádků z 2 kopií.');
+  undo();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
+});

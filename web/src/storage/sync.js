@@ -61,6 +61,8 @@ onEnvReset(() => {
   deferred = false;
   early = new Map();
   knownPath = null;
+  copyQueue = [];
+  copyRun = null;
 });
 
 // The ledger module's save and readiness, the undo module's pushUndo and the configuration's
@@ -441,7 +443,7 @@ export async function onFileEvent(detail) {
       ui.flash(L('Seznam profilů se změnil na disku — načteno znovu.', 'The profile list changed on disk — reloaded.'));
     }
   } else if (isConflictCopyOf(name, names.ledger)) {
-    await offerConflictCopy(name);
+    await queueConflictCopy(name);
   }
 }
 
@@ -450,9 +452,8 @@ export async function replayFileEvents() {
   const held = Array.from(early.values());
   early = new Map();
   const names = ownNames();
-  for (const detail of held) {
-    if (detail.name !== names.ledger && detail.name !== names.config) await onFileEvent(detail);
-  }
+  // Started together, so that the copies among them are offered in one question.
+  await Promise.all(held.filter((d) => d.name !== names.ledger && d.name !== names.config).map(onFileEvent));
 }
 
 async function reloadConfigIfChanged() {
@@ -466,43 +467,103 @@ async function reloadConfigIfChanged() {
   ui.flash(L('Nastavení se změnilo na disku — načteno znovu.', 'The settings changed on disk — reloaded.'));
 }
 
-// Each copy is offered once; the answer is remembered per profile.
-async function offerConflictCopy(name) {
-  const key = lsKey(LS_CONFLICTS_OFFERED);
-  let offered;
-  try { offered = JSON.parse(getLocal(key) ?? '[]'); } catch { offered = []; }
-  if (!Array.isArray(offered)) offered = [];
-  if (offered.includes(name)) return;
-  offered.push(name);
-  setLocal(key, JSON.stringify(offered.slice(-50)));
-  const w = env.window;
-  const ok = w && typeof w.confirm === 'function' && w.confirm(L(
-    `Synchronizace vytvořila kopii dat „${name}". Sloučit ji s daty v okně? Nic se neztratí: řádky, které jsou jen v kopii, se přidají.`,
-    `The synchronisation made a copy of the data, "${name}". Merge it into the data in the window? Nothing is lost: rows found only in the copy are added.`));
-  if (!ok) return;
-  const ledgerNo = hooks.ledgerNo();
-  let text;
-  try {
-    // Read by name from the data folder: the host reads only a regular file there, so a link
-    // to a ledger elsewhere (another user's, another folder's) is never merged.
-    text = await invoke('read_data_copy', { name });
-  } catch (e) {
-    ui.flash(L(`Kopii nelze přečíst: ${errText(e)}`, `The copy cannot be read: ${errText(e)}`));
-    return;
+// Copies reported and not yet offered; all that arrive together are offered in one question.
+let copyQueue = [];
+let copyRun = null;
+
+function queueConflictCopy(name) {
+  if (!copyQueue.includes(name)) copyQueue.push(name);
+  if (!copyRun) {
+    copyRun = (async () => {
+      // The host reports the copies it found in one go: let the rest of them arrive first.
+      await null;
+      try {
+        while (copyQueue.length) {
+          const names = copyQueue;
+          copyQueue = [];
+          await offerConflictCopies(names);
+        }
+      } finally {
+        copyRun = null;
+      }
+    })();
   }
-  const copy = parseCSV(text);
-  if (!copy.length || !stillInPlace(ledgerNo)) return;
-  // Without a common history nothing can count as deleted: the rows only the copy holds are added.
-  const only = rowsNotIn(copy, state.ledger);
-  if (!only.length) {
-    ui.flash(L(`Kopie ${name} nepřináší nic nového.`, `The copy ${name} holds nothing new.`));
+  return copyRun;
+}
+
+// The copies already offered (accepted or declined), per profile, as "name" + "\n" + the
+// fingerprint of the content then offered: the same copy is never asked about again, a copy whose
+// content changed since is. Every answer is kept, however many.
+function offeredCopies() {
+  let list;
+  try { list = JSON.parse(getLocal(lsKey(LS_CONFLICTS_OFFERED)) ?? '[]'); } catch { list = []; }
+  return Array.isArray(list) ? list.filter((e) => typeof e === 'string') : [];
+}
+
+// Entries written before fingerprints were kept hold the name alone and match any content.
+const wasOffered = (list, name, hash) => list.includes(`${name}\n${hash}`) || list.includes(name);
+
+const NAMES_SHOWN = 10;
+
+async function offerConflictCopies(names) {
+  const ledgerNo = hooks.ledgerNo();
+  const offered = offeredCopies();
+  const fresh = [];
+  for (const name of names) {
+    let text;
+    try {
+      // Read by name from the data folder: the host reads only a regular file there, so a link
+      // to a ledger elsewhere (another user's, another folder's) is never merged.
+      text = await invoke('read_data_copy', { name });
+    } catch (e) {
+      warn('conflict copy', e);
+      continue;
+    }
+    const hash = contentHash(text);
+    if (!wasOffered(offered, name, hash)) fresh.push({ name, text, hash });
+  }
+  if (!fresh.length || !stillInPlace(ledgerNo)) return;
+  for (const c of fresh) offered.push(`${c.name}\n${c.hash}`);
+  setLocal(lsKey(LS_CONFLICTS_OFFERED), JSON.stringify(offered));
+
+  const w = env.window;
+  const one = fresh.length === 1 ? fresh[0].name : null;
+  let question;
+  if (one) {
+    question = L(
+      `Synchronizace vytvořila kopii dat „${one}". Sloučit ji s daty v okně? Nic se neztratí: řádky, které jsou jen v kopii, se přidají.`,
+      `The synchronisation made a copy of the data, "${one}". Merge it into the data in the window? Nothing is lost: rows found only in the copy are added.`);
+  } else {
+    const n = fresh.length;
+    const shown = fresh.slice(0, NAMES_SHOWN).map((c) => c.name).join(', ');
+    const more = n > NAMES_SHOWN ? L(` a ${n - NAMES_SHOWN} dalších`, ` and ${n - NAMES_SHOWN} more`) : '';
+    question = L(
+      `Synchronizace vytvořila ${n} kopií dat: ${shown}${more}. Sloučit je s daty v okně? Nic se neztratí: řádky, které jsou jen v kopiích, se přidají.`,
+      `The synchronisation made ${n} copies of the data: ${shown}${more}. Merge them into the data in the window? Nothing is lost: rows found only in the copies are added.`);
+  }
+  const ok = w && typeof w.confirm === 'function' && w.confirm(question);
+  if (!ok || !stillInPlace(ledgerNo)) return;
+
+  // Without a common history nothing can count as deleted: the rows only a copy holds are added,
+  // each once however many copies hold it.
+  let ledger = state.ledger;
+  for (const c of fresh) {
+    const copy = parseCSV(c.text);
+    if (copy.length) ledger = ledger.concat(rowsNotIn(copy, ledger));
+  }
+  const added = ledger.length - state.ledger.length;
+  if (!added) {
+    ui.flash(one
+      ? L(`Kopie ${one} nepřináší nic nového.`, `The copy ${one} holds nothing new.`)
+      : L('Kopie nepřinášejí nic nového.', 'The copies hold nothing new.'));
     return;
   }
   if (hooks.pushUndo() === false) return;
-  const added = only.length;
-  state.ledger = state.ledger.concat(only);
+  state.ledger = ledger;
   touch();
   ui.renderAll();
   await hooks.save();
-  ui.flash(L(`Sloučeno: ${added} řádků z kopie ${name}.`, `Merged: ${added} rows from the copy ${name}.`));
+  ui.flash(one
+    ? L(`Sloučeno: ${added} řádků z kopie ${one}.`, `Merged: ${added} rows from the copy ${one}.`)
+    : L(`Sloučeno: ${added} řádků z ${fresh.length} kopií.`, `Merged: ${added} rows from ${fresh.length} copies.`));
 }
