@@ -11,6 +11,6 @@ export { maybeDailyBackup, backupNow, backupOrFail } from './storage/backups.js'
 export { UNDO_LIMIT, pushUndo, undo, resetUndo, undoDepth } from './storage/undo.js';
 export {
   loadProfilesMeta, saveProfilesMeta, setActiveProfile,
-  switchToProfile, createProfile, setProfileName, removeProfile,
+  switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX, profileNameTooLong,
 } from './storage/profiles.js';
 export { boot } from './storage/boot.js';
