@@ -2,7 +2,8 @@
 // bridge, with a copy in local storage that stands in when the host cannot answer.
 
 import { state, touch } from '../state.js';
-import { readConfig, writeConfig, parseObject, profArg, lsKey } from '../documents.js';
+import { writeConfig, parseObject, profArg, lsKey } from '../documents.js';
+import { configBeyondLimits, configFromText } from './config-guard.js';
 import { env, ui, hasBridge, invoke, warn, getLocal, setLocal } from './env.js';
 import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, addNote } from './backups.js';
 import { LS_CONFIG } from './keys.js';
@@ -16,7 +17,7 @@ export async function loadConfig() {
   if (hasBridge()) {
     try {
       text = (await invoke('load_config', profArg())) ?? '';
-      if (text.trim() !== '' && !parseObject(text)) {
+      if (text.trim() !== '' && (configBeyondLimits(text) || !parseObject(text))) {
         const k = startKeep('config', text);
         if (await k.promise) addNote(keptNote('config', k.path));
       }
@@ -27,7 +28,7 @@ export async function loadConfig() {
   } else {
     text = getLocal(localKey) ?? '';
   }
-  state.config = readConfig(text);
+  state.config = configFromText(text);
   state.currency = state.config.currency;
   state.lang = state.config.lang;
   ui.applyLang();

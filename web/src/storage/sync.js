@@ -16,11 +16,12 @@
 import { state, touch } from '../state.js';
 import { parseCSV, serializeCSV } from '../csv.js';
 import { stamp } from '../dates.js';
-import { MAIN_PROFILE, profArg, lsKey, readConfig, normaliseConfig } from '../documents.js';
+import { MAIN_PROFILE, profArg, lsKey, normaliseConfig } from '../documents.js';
 import { L } from '../i18n.js';
 import { env, ui, invoke, warn, errText, onEnvReset, getLocal, setLocal } from './env.js';
 import { LS_CONFLICTS_OFFERED } from './keys.js';
-import { profilePrefix } from './backups.js';
+import { profilePrefix, takeNotes } from './backups.js';
+import { configBeyondLimits, configFromText } from './config-guard.js';
 import { mergeLedgers, rowKey, shareRows } from '../sync/merge.js';
 import { contentHash } from '../sync/hash.js';
 import { endsMidRow } from '../sync/complete.js';
@@ -459,12 +460,17 @@ export async function replayFileEvents() {
 async function reloadConfigIfChanged() {
   const text = await readDocument('load_config');
   if (text === null || text.trim() === '') return;
-  const outside = readConfig(text);
-  const same = (c) => JSON.stringify(normaliseConfig(c));
-  if (state.config && same(outside) === same(state.config)) return;
+  const beyond = configBeyondLimits(text) !== null;
+  if (!beyond) {
+    const outside = configFromText(text);
+    const same = (c) => JSON.stringify(normaliseConfig(c));
+    if (state.config && same(outside) === same(state.config)) return;
+  }
   await hooks.loadConfig();
   ui.renderAll();
-  ui.flash(L('Nastavení se změnilo na disku — načteno znovu.', 'The settings changed on disk — reloaded.'));
+  // A configuration beyond what the page reads was kept as a copy: say where.
+  const notes = beyond ? takeNotes() : [];
+  ui.flash([L('Nastavení se změnilo na disku — načteno znovu.', 'The settings changed on disk — reloaded.'), ...notes].join(' '));
 }
 
 // Copies reported and not yet offered; all that arrive together are offered in one question.
