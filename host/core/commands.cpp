@@ -26,9 +26,10 @@ std::map<std::string, std::string>& unread_documents() {
 
 // A document that exists but is not UTF-8 is still answered with the empty text, which the
 // page treats as "no data"; its bytes are kept first, because the page's next save replaces it.
-std::string load_document(const std::string& path, bool keep_unreadable) {
+std::string load_document(const std::string& path, bool keep_unreadable,
+                          std::uint64_t limit = kMaxReadBytes) {
   auto& unread = unread_documents();
-  auto bytes = read_file_bytes(path);
+  auto bytes = read_file_bytes(path, limit);
   if (!bytes) {
     if (bytes.os_error() == ENOENT) unread.erase(path);
     else unread[path] = bytes.error();
@@ -59,7 +60,9 @@ Status save_document(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-std::string load_data(std::string_view profile) { return load_document(data_path_for(profile), true); }
+std::string load_data(std::string_view profile) {
+  return load_document(data_path_for(profile), true, kMaxLedgerBytes);
+}
 
 std::string load_config(std::string_view profile) {
   return load_document(config_path_for(profile), true);

@@ -279,12 +279,27 @@ TEST_F(UnreadableDocument, IsKeptOnceBeforeLoadingAnswersEmpty) {
   EXPECT_EQ(list_names(backup_folder()).size(), 3u);
 }
 
+TEST_F(UnreadableDocument, ALedgerIsReadUpToItsOwnLimitOtherFilesUpToTheGeneralOne) {
+  std::string ledger = data_dir() + "/cashlark-big.csv";
+  write_bytes(ledger, "");
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxLedgerBytes)), 0);  // sparse
+  EXPECT_EQ(load_data("big").size(), kMaxLedgerBytes);
+  EXPECT_TRUE(save_data("datum\n", "big"));
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxLedgerBytes) + 1), 0);
+  EXPECT_EQ(load_data("big"), "");
+  EXPECT_EQ(save_data("datum\n", "big").error(), "file too large: 33554433 bytes (the limit is 33554432 bytes)");
+  // The same file chosen for an import is read: only the ledger the window holds has the lower limit.
+  auto read = read_file_at(ledger);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.value().size(), kMaxLedgerBytes + 1);
+}
+
 // The page takes the empty answer for "no data" and saves over it at the next change; a document
 // that exists but could not be read must survive that until a load of it succeeds.
 TEST_F(UnreadableDocument, IsNeverReplacedUntilALoadOfItSucceeds) {
   std::string ledger = data_dir() + "/cashlark.csv";
   write_bytes(ledger, "");
-  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxReadBytes) + 10), 0);  // sparse
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxLedgerBytes) + 10), 0);  // sparse
   std::string config = data_dir() + "/cashlark-config-work.json";
   ASSERT_EQ(::mkdir(data_dir().c_str(), 0755) == 0 || exists(data_dir()), true);
   ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
@@ -293,13 +308,13 @@ TEST_F(UnreadableDocument, IsNeverReplacedUntilALoadOfItSucceeds) {
   EXPECT_EQ(load_config("work"), "");
   Status saved = save_data("datum,typ\n", "default");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "file too large: 536870922 bytes (the limit is 536870912 bytes)");
+  EXPECT_EQ(saved.error(), "file too large: 33554442 bytes (the limit is 33554432 bytes)");
   Status config_saved = save_config("{}", "work");
   ASSERT_FALSE(config_saved);
   EXPECT_EQ(config_saved.error(), "not a regular file");
   struct stat st {};
   ASSERT_EQ(::stat(ledger.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxReadBytes) + 10);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxLedgerBytes) + 10);
   // Other documents are saved as usual.
   EXPECT_TRUE(save_data("other", "work"));
 
