@@ -39,6 +39,7 @@ const OWN_TEXTS = 8;
 //   confirmed   { text, hash } the file holds as far as the page knows
 //   expectNext  fingerprint for the next save: the text of the last save sent
 //   own         fingerprints of the texts the page sent recently
+//   keptUnsettled  the window's text last kept in a copy because the file would not settle
 let files = new Map();
 let running = null;    // the promise of a reload or merge under way
 let again = false;     // another check was asked for while one was running
