@@ -65,11 +65,15 @@ bench: build
 	node tests/bench/engine.bench.mjs $(BENCH_ARGS)
 
 # Long runs kept out of the CI test: two windows on one data folder taking 200 turns at editing,
-# many generated CSV texts, and 200 kills of the program or its web process during saves.
+# many generated CSV texts, 200 kills of the program or its web process during saves, 30
+# balances typed while another program rewrites the ledger in place, and large files: a ledger at
+# the size limit, one far beyond it, 200 outside reloads of a 40,000-row ledger (memory).
 soak: build
 	$(XVFB) node tests/soak/two-instances.mjs
 	CASHLARK_PROPERTY_RUNS=50000 node --test web/test/csv.property.test.mjs
 	CASHLARK_KILLS=200 $(XVFB) node --test --test-concurrency=1 tests/e2e/kill.test.mjs
+	CASHLARK_INPLACE_TRIALS=30 $(XVFB) node --test --test-concurrency=1 tests/e2e/sync.test.mjs
+	$(XVFB) node --test --test-concurrency=1 tests/soak/large-files.test.mjs
 
 clean:
 	rm -rf $(BUILD)

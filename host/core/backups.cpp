@@ -48,13 +48,15 @@ bool is_real_stamp(std::string_view stamp) {
 
 std::optional<BackupName> parse_backup_name(std::string_view name) {
   // The profile part is an identifier the page made: a-z, 0-9 and "-".
-  static const std::regex pattern(R"(^cashlark-(?:[a-z0-9-]+-)?(\d{8}-\d{6})(?:-([1-9]\d{0,5}))?\.csv$)");
+  static const std::regex pattern(
+      R"(^cashlark-(?:([a-z0-9_-]+)-)?(\d{8}-\d{6})(?:-([1-9]\d{0,5}))?\.csv$)");
   std::match_results<std::string_view::const_iterator> match;
   if (!std::regex_match(name.begin(), name.end(), match, pattern)) return std::nullopt;
   BackupName parsed;
-  parsed.stamp = match[1].str();
+  if (match[1].matched) parsed.profile = match[1].str();
+  parsed.stamp = match[2].str();
   if (!is_real_stamp(parsed.stamp)) return std::nullopt;
-  if (match[2].matched) parsed.suffix = static_cast<unsigned>(std::stoul(match[2].str()));
+  if (match[3].matched) parsed.suffix = static_cast<unsigned>(std::stoul(match[3].str()));
   return parsed;
 }
 
@@ -76,18 +78,23 @@ void apply_backup_retention(const std::string& folder, const std::string& just_w
     if (!S_ISREG(st.st_mode)) continue;
     backups.push_back({*parsed, entry->d_name});
   }
-  if (backups.size() <= keep) return;
   std::sort(backups.begin(), backups.end(), [](const Entry& a, const Entry& b) {
+    if (a.order.profile != b.order.profile) return a.order.profile < b.order.profile;
     if (a.order.stamp != b.order.stamp) return a.order.stamp < b.order.stamp;
     if (a.order.suffix != b.order.suffix) return a.order.suffix < b.order.suffix;
     return a.name < b.name;
   });
-  std::size_t excess = backups.size() - keep;
-  for (const Entry& entry : backups) {
-    if (excess == 0) break;
-    if (entry.name == just_written) continue;
-    ::unlink(join_path(folder, entry.name).c_str());
-    --excess;
+  // Each profile's backups are one run of the sorted list, oldest first.
+  for (std::size_t start = 0; start < backups.size();) {
+    std::size_t end = start;
+    while (end < backups.size() && backups[end].order.profile == backups[start].order.profile) ++end;
+    std::size_t excess = end - start > keep ? end - start - keep : 0;
+    for (std::size_t i = start; i < end && excess > 0; ++i) {
+      if (backups[i].name == just_written) continue;
+      ::unlink(join_path(folder, backups[i].name).c_str());
+      --excess;
+    }
+    start = end;
   }
 }
 

@@ -15,15 +15,17 @@ inline constexpr std::size_t kMaxBackups = 30;
 bool is_plain_file_name(std::string_view name);
 
 // What orders a backup in time: "cashlark-" [profile "-"] YYYYMMDD-HHMMSS ["-" N] ".csv", the
-// profile part of a-z, 0-9 and "-", the stamp a real date and time.
+// profile part of a-z, 0-9, "-" and "_", the stamp a real date and time.
 struct BackupName {
+  std::string profile;   // empty for the main profile
   std::string stamp;     // YYYYMMDD-HHMMSS
   unsigned suffix = 1;   // N of a "-N" added to avoid a collision; 1 without one
 };
 std::optional<BackupName> parse_backup_name(std::string_view name);
 
-// Deletes the oldest backups in the folder until at most `keep` remain, never the file named
-// `just_written`. Only regular files named like backups count and are touched; every failure is
+// Deletes the oldest backups of each profile in the folder until at most `keep` of that profile
+// remain, never the file named `just_written`. Each profile counts apart, so one profile's daily
+// backups never push out another's. Only regular files named like backups count and are touched; every failure is
 // ignored.
 void apply_backup_retention(const std::string& folder, const std::string& just_written,
                             std::size_t keep = kMaxBackups);

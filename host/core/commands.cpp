@@ -1,5 +1,7 @@
 #include "commands.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <glib.h>
 
@@ -26,9 +28,10 @@ std::map<std::string, std::string>& unread_documents() {
 
 // A document that exists but is not UTF-8 is still answered with the empty text, which the
 // page treats as "no data"; its bytes are kept first, because the page's next save replaces it.
-std::string load_document(const std::string& path, bool keep_unreadable) {
+std::string load_document(const std::string& path, bool keep_unreadable,
+                          std::uint64_t limit = kMaxReadBytes) {
   auto& unread = unread_documents();
-  auto bytes = read_file_bytes(path);
+  auto bytes = read_file_bytes(path, limit);
   if (!bytes) {
     if (bytes.os_error() == ENOENT) unread.erase(path);
     else unread[path] = bytes.error();
@@ -59,7 +62,9 @@ Status save_document(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-std::string load_data(std::string_view profile) { return load_document(data_path_for(profile), true); }
+std::string load_data(std::string_view profile) {
+  return load_document(data_path_for(profile), true, kMaxLedgerBytes);
+}
 
 std::string load_config(std::string_view profile) {
   return load_document(config_path_for(profile), true);
@@ -115,6 +120,23 @@ Result<std::string> read_bytes_at(const std::string& path) {
   std::string text(encoded);
   g_free(encoded);
   return text;
+}
+
+Result<std::string> read_data_copy(std::string_view name) {
+  if (!is_plain_file_name(name)) return Failure{"a copy is named by its file name in the data folder"};
+  auto bytes = read_file_bytes_no_follow(join_path(trovanek_dir(), std::string(name)));
+  if (bytes && !is_valid_utf8(bytes.value())) return Failure{std::string(kNotUtf8Message)};
+  return bytes;
+}
+
+std::string ledger_state(std::string_view profile) {
+  struct stat st {};
+  if (::stat(data_path_for(profile).c_str(), &st) != 0) return {};
+  auto ns = [](const timespec& t) {
+    return std::to_string(static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec);
+  };
+  return std::to_string(static_cast<long long>(st.st_size)) + " " + ns(st.st_mtim) + " " + ns(st.st_ctim) +
+         " " + std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
 Status write_file_at(const std::string& path, std::string_view content) {

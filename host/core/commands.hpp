@@ -42,6 +42,14 @@ Result<std::string> read_file_at(const std::string& path);
 // The file's bytes as base64 text, whatever their encoding: a bank statement in a single-byte code
 // page reaches the page undecoded, so the user can choose how to read it.
 Result<std::string> read_bytes_at(const std::string& path);
+
+// A synchronisation client's copy of a document, by its name in the data folder: only a regular
+// file directly inside the folder is read, never a link (it may point anywhere) or a folder part.
+Result<std::string> read_data_copy(std::string_view name);
+
+// What tells whether the profile's ledger is still being written: "<size> <modified ns> <changed
+// ns> <inode>" of the file, or the empty text when there is none. Cheap enough to ask repeatedly.
+std::string ledger_state(std::string_view profile);
 Status write_file_at(const std::string& path, std::string_view content);
 
 // Tests start each case with nothing remembered.

@@ -127,6 +127,14 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto path = a.required("path");
     return run_checked(a, [&] { return reply_of(read_bytes_at(path)); });
   }
+  if (name == "read_data_copy") {
+    auto copy = a.required("name");
+    return run_checked(a, [&] { return reply_of(read_data_copy(copy)); });
+  }
+  if (name == "ledger_state") {
+    auto profile = a.optional("profile");
+    return run_checked(a, [&] { return CommandReply::of_text(ledger_state(profile)); });
+  }
   if (name == "write_file_at") {
     auto path = a.required("path");
     auto content = a.required("content");

@@ -83,18 +83,20 @@ bool path_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-Result<std::string> read_file_bytes(const std::string& path) {
+namespace {
+
+Result<std::string> read_bytes(const std::string& path, int extra_flags, std::uint64_t limit) {
   if (has_nul(path)) return Failure{std::string(kNulInPathMessage)};
   // Without blocking: opening a FIFO for reading would otherwise wait for a writer forever.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extra_flags));
   if (!fd.valid()) return last_os_error();
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return last_os_error();
   if (S_ISDIR(st.st_mode)) return os_failure(EISDIR);
   // A device or a pipe has no end to read to (/dev/zero) or blocks the window.
   if (!S_ISREG(st.st_mode)) return Failure{std::string(kNotRegularMessage)};
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) {
-    return Failure{too_large_message(static_cast<std::uint64_t>(st.st_size))};
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    return Failure{too_large_message(static_cast<std::uint64_t>(st.st_size), limit)};
   }
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -108,14 +110,24 @@ Result<std::string> read_file_bytes(const std::string& path) {
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));
     // The file grew while it was read.
-    if (bytes.size() > kMaxReadBytes) return Failure{too_large_message(bytes.size())};
+    if (bytes.size() > limit) return Failure{too_large_message(bytes.size(), limit)};
   }
   return bytes;
 }
 
-std::string too_large_message(std::uint64_t size) {
-  return "file too large: " + std::to_string(size) + " bytes (the limit is " +
-         std::to_string(kMaxReadBytes) + " bytes)";
+}  // namespace
+
+Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit) {
+  return read_bytes(path, 0, limit);
+}
+
+Result<std::string> read_file_bytes_no_follow(const std::string& path) {
+  return read_bytes(path, O_NOFOLLOW, kMaxReadBytes);
+}
+
+std::string too_large_message(std::uint64_t size, std::uint64_t limit) {
+  return "file too large: " + std::to_string(size) + " bytes (the limit is " + std::to_string(limit) +
+         " bytes)";
 }
 
 Result<std::string> read_text_file(const std::string& path) {

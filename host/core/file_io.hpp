@@ -19,11 +19,20 @@ inline constexpr std::string_view kNulInPathMessage = "file name contained an un
 inline constexpr std::string_view kNotRegularMessage = "not a regular file";
 // Far above any real ledger; a larger file would not fit the page's strings anyway.
 inline constexpr std::uint64_t kMaxReadBytes = 512ULL * 1024 * 1024;
+// The largest ledger the window loads: some 500,000 rows, a hundred times a lifetime of personal
+// bookkeeping. Far larger ledgers loaded slowly without a sign of progress and their first change
+// took minutes and gigabytes, or the window never answered again; such a ledger is answered like
+// any document that cannot be read (empty, and never replaced), with its size in the message.
+inline constexpr std::uint64_t kMaxLedgerBytes = 32ULL * 1024 * 1024;
 
-std::string too_large_message(std::uint64_t size);
+std::string too_large_message(std::uint64_t size, std::uint64_t limit = kMaxReadBytes);
 
-// All bytes of a regular file of at most kMaxReadBytes, or why not.
-Result<std::string> read_file_bytes(const std::string& path);
+// All bytes of a regular file of at most `limit` bytes, or why not.
+Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit = kMaxReadBytes);
+
+// The same for a file that must be the regular file at that path itself: a symbolic link there
+// is refused ("Too many levels of symbolic links (os error 40)") instead of followed.
+Result<std::string> read_file_bytes_no_follow(const std::string& path);
 
 // The file as UTF-8 text; bytes that are not UTF-8 fail with kNotUtf8Message.
 Result<std::string> read_text_file(const std::string& path);

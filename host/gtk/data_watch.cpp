@@ -1,5 +1,7 @@
 #include "data_watch.hpp"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -100,6 +102,11 @@ void DataWatch::note_conflict_copies() {
   g_dir_close(dir);
 }
 
+bool DataWatch::is_regular_file(const std::string& name) const {
+  struct stat st {};
+  return ::lstat(join_path(folder_, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 gboolean DataWatch::on_quiet(gpointer self) {
   auto* watch = static_cast<DataWatch*>(self);
   watch->timer_ = 0;
@@ -110,6 +117,10 @@ gboolean DataWatch::on_quiet(gpointer self) {
 void DataWatch::tell_page() {
   std::string script;
   for (const auto& name : pending_) {
+    // A copy is offered only while it is a regular file in the folder itself: a link could bring
+    // in a ledger from anywhere. The documents themselves are reported whatever they are, also
+    // when they are gone.
+    if (mentions_conflict(name) && !is_regular_file(name)) continue;
     nlohmann::json detail = {{"name", name}, {"path", join_path(folder_, name)}};
     // ASCII-only JSON is a valid script literal whatever the names hold.
     script += "window.dispatchEvent(new CustomEvent('cashlark-file', {detail: " +

@@ -29,6 +29,7 @@ class DataWatch {
   void note_name(const std::string& name);
   void note_conflict_copies();
   void tell_page();
+  bool is_regular_file(const std::string& name) const;
 
   WebKitWebView* view_;
   std::string folder_;

@@ -51,7 +51,7 @@ TEST(BackupName, RecognisesOnlyNamesShapedLikeBackups) {
       {"cashlark-20250101-240000.csv", nullptr, 0},
       {"cashlark-20250101-126000.csv", nullptr, 0},
       {"cashlark-20250101-120060.csv", nullptr, 0},
-      // Profile parts are identifiers the page made: a-z, 0-9 and "-".
+      // Profile parts are identifiers the page made: a-z, 0-9, "-" and "_".
       {"cashlark-Work-20250101-120000.csv", nullptr, 0},
       {"cashlark-my notes-20250101-120000.csv", nullptr, 0},
       {"cashlark-a.b-20250101-120000.csv", nullptr, 0},
@@ -66,6 +66,24 @@ TEST(BackupName, RecognisesOnlyNamesShapedLikeBackups) {
     ASSERT_TRUE(parsed) << c.name;
     EXPECT_EQ(parsed->stamp, c.stamp) << c.name;
     EXPECT_EQ(parsed->suffix, c.suffix) << c.name;
+  }
+}
+
+TEST(BackupName, TellsWhichProfileABackupBelongsTo) {
+  const struct {
+    const char* name;
+    const char* profile;
+  } cases[] = {
+      {"cashlark-20250131-235959.csv", ""},
+      {"cashlark-20250131-235959-2.csv", ""},
+      {"cashlark-work-20250131-235959-13.csv", "work"},
+      {"cashlark-p1a2b-x-20240101-000000.csv", "p1a2b-x"},
+      {"cashlark-a_b-20240101-000000.csv", "a_b"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = parse_backup_name(c.name);
+    ASSERT_TRUE(parsed) << c.name;
+    EXPECT_EQ(parsed->profile, c.profile) << c.name;
   }
 }
 
@@ -109,23 +127,34 @@ TEST_F(Retention, KeepsThirtyAndDeletesNothingAtOrBelowThirty) {
   EXPECT_TRUE(exists(folder() + "/" + main_backup(2)));
 }
 
-TEST_F(Retention, DeletesTheOldestByTimeStampAcrossProfiles) {
-  // Year-old backups of profile "work" must go before this month's backups of the main profile,
-  // although the main profile's names sort first.
-  for (int month = 1; month <= 12; ++month) touch(work_backup(month));
-  for (int day = 1; day <= 21; ++day) touch(main_backup(day));
-  apply_backup_retention(folder(), main_backup(21));
-  auto names = list_names(folder());
-  ASSERT_EQ(names.size(), 30u);
-  for (int month = 1; month <= 3; ++month) EXPECT_FALSE(exists(folder() + "/" + work_backup(month)));
-  for (int month = 4; month <= 12; ++month) EXPECT_TRUE(exists(folder() + "/" + work_backup(month)));
-  for (int day = 1; day <= 21; ++day) EXPECT_TRUE(exists(folder() + "/" + main_backup(day)));
+TEST_F(Retention, CountsEachProfileApart) {
+  // Thirty-one daily backups of the main profile delete its own oldest one only; the three older
+  // backups of profile "work" (whose names sort after the main profile's) all stay.
+  for (int month = 1; month <= 3; ++month) touch(work_backup(month));
+  for (int day = 1; day <= 31; ++day) touch(main_backup(day));
+  apply_backup_retention(folder(), main_backup(31));
+  EXPECT_EQ(list_names(folder()).size(), 33u);
+  for (int month = 1; month <= 3; ++month) EXPECT_TRUE(exists(folder() + "/" + work_backup(month)));
+  EXPECT_FALSE(exists(folder() + "/" + main_backup(1)));
+  for (int day = 2; day <= 31; ++day) EXPECT_TRUE(exists(folder() + "/" + main_backup(day)));
+  // The other way round: profile "work" reaching 31 deletes only its own oldest.
+  for (int month = 4; month <= 12; ++month) touch(work_backup(month));
+  for (int month = 1; month <= 19; ++month) {
+    char name[64];
+    std::snprintf(name, sizeof name, "cashlark-work-%d%02d01-080000.csv", 2025 + (month - 1) / 12,
+                  (month - 1) % 12 + 1);
+    touch(name);
+  }
+  apply_backup_retention(folder(), "cashlark-work-20260701-080000.csv");
+  EXPECT_FALSE(exists(folder() + "/" + work_backup(1)));
+  EXPECT_TRUE(exists(folder() + "/" + work_backup(2)));
+  EXPECT_EQ(list_names(folder()).size(), 60u);
 }
 
 TEST_F(Retention, NeverDeletesTheFileJustWrittenNorFilesThatAreNotBackups) {
   for (int day = 2; day <= 31; ++day) touch(main_backup(day));
   // A backup whose stamp is the oldest of all (a clock set back) was just written.
-  std::string just_written = "cashlark-work-20200101-000000.csv";
+  std::string just_written = "cashlark-20200101-000000.csv";
   touch(just_written);
   const char* others[] = {"notes.txt", "cashlark-old.txt", "cashlark-export.csv",
                           "cashlark-unreadable-0123456789abcdef-cashlark.csv.txt"};
@@ -250,12 +279,27 @@ TEST_F(UnreadableDocument, IsKeptOnceBeforeLoadingAnswersEmpty) {
   EXPECT_EQ(list_names(backup_folder()).size(), 3u);
 }
 
+TEST_F(UnreadableDocument, ALedgerIsReadUpToItsOwnLimitOtherFilesUpToTheGeneralOne) {
+  std::string ledger = data_dir() + "/cashlark-big.csv";
+  write_bytes(ledger, "");
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxLedgerBytes)), 0);  // sparse
+  EXPECT_EQ(load_data("big").size(), kMaxLedgerBytes);
+  EXPECT_TRUE(save_data("datum\n", "big"));
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxLedgerBytes) + 1), 0);
+  EXPECT_EQ(load_data("big"), "");
+  EXPECT_EQ(save_data("datum\n", "big").error(), "file too large: 33554433 bytes (the limit is 33554432 bytes)");
+  // The same file chosen for an import is read: only the ledger the window holds has the lower limit.
+  auto read = read_file_at(ledger);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read.value().size(), kMaxLedgerBytes + 1);
+}
+
 // The page takes the empty answer for "no data" and saves over it at the next change; a document
 // that exists but could not be read must survive that until a load of it succeeds.
 TEST_F(UnreadableDocument, IsNeverReplacedUntilALoadOfItSucceeds) {
   std::string ledger = data_dir() + "/cashlark.csv";
   write_bytes(ledger, "");
-  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxReadBytes) + 10), 0);  // sparse
+  ASSERT_EQ(::truncate(ledger.c_str(), static_cast<off_t>(kMaxLedgerBytes) + 10), 0);  // sparse
   std::string config = data_dir() + "/cashlark-config-work.json";
   ASSERT_EQ(::mkdir(data_dir().c_str(), 0755) == 0 || exists(data_dir()), true);
   ASSERT_EQ(::mkfifo(config.c_str(), 0644), 0);
@@ -264,13 +308,13 @@ TEST_F(UnreadableDocument, IsNeverReplacedUntilALoadOfItSucceeds) {
   EXPECT_EQ(load_config("work"), "");
   Status saved = save_data("datum,typ\n", "default");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "file too large: 536870922 bytes (the limit is 536870912 bytes)");
+  EXPECT_EQ(saved.error(), "file too large: 33554442 bytes (the limit is 33554432 bytes)");
   Status config_saved = save_config("{}", "work");
   ASSERT_FALSE(config_saved);
   EXPECT_EQ(config_saved.error(), "not a regular file");
   struct stat st {};
   ASSERT_EQ(::stat(ledger.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxReadBytes) + 10);
+  EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxLedgerBytes) + 10);
   // Other documents are saved as usual.
   EXPECT_TRUE(save_data("other", "work"));
 

@@ -179,6 +179,45 @@ TEST_F(Dispatch, ReadBytesAnswersAnyFileAsBase64) {
   EXPECT_EQ(no_path.text, "command `read_bytes_at` is missing required argument `path`");
 }
 
+TEST_F(Dispatch, ReadsSynchronisationCopiesOnlyAsRegularFilesInTheDataFolder) {
+  const std::string copy = "cashlark (conflicted copy).csv";
+  write_bytes(data_dir() + "/" + copy, "datum\n");
+  CommandReply read = dispatch_command("read_data_copy", {{"name", copy}});
+  EXPECT_EQ(read.kind, Kind::text);
+  EXPECT_EQ(read.text, "datum\n");
+
+  // A link named like a copy, to a ledger outside the folder, is not followed.
+  write_bytes(home() + "/elsewhere.csv", "datum\nsecret\n");
+  const std::string link = "cashlark (linked conflicted copy).csv";
+  write_bytes(data_dir() + "/cashlark (folder conflicted copy).csv/x", "x");
+  ASSERT_EQ(::symlink((home() + "/elsewhere.csv").c_str(), (data_dir() + "/" + link).c_str()), 0);
+  const struct {
+    const char* name;
+    const char* error;
+  } refused[] = {
+      {"cashlark (linked conflicted copy).csv", "Too many levels of symbolic links (os error 40)"},
+      {"../elsewhere.csv", "a copy is named by its file name in the data folder"},
+      {"cashlark (folder conflicted copy).csv", "Is a directory (os error 21)"},
+      {"cashlark (gone conflicted copy).csv", "No such file or directory (os error 2)"},
+  };
+  for (const auto& c : refused) {
+    CommandReply reply = dispatch_command("read_data_copy", {{"name", c.name}});
+    EXPECT_EQ(reply.kind, Kind::error) << c.name;
+    EXPECT_EQ(reply.text, c.error) << c.name;
+  }
+}
+
+TEST_F(Dispatch, LedgerStateChangesWithEveryWriteAndIsEmptyWithoutAFile) {
+  EXPECT_EQ(dispatch_command("ledger_state", {{"profile", "b"}}).text, "");
+  write_bytes(data_dir() + "/cashlark-b.csv", "datum\n");
+  std::string first = dispatch_command("ledger_state", {{"profile", "b"}}).text;
+  EXPECT_EQ(first.rfind("6 ", 0), 0u) << first;
+  EXPECT_EQ(dispatch_command("ledger_state", {{"profile", "b"}}).text, first);
+  write_bytes(data_dir() + "/cashlark-b.csv", "datum\nx\n");
+  EXPECT_NE(dispatch_command("ledger_state", {{"profile", "b"}}).text, first);
+  EXPECT_EQ(dispatch_command("ledger_state", json::object()).text, "");  // the main profile has none
+}
+
 TEST_F(Dispatch, BackupResolvesToThePathWritten) {
   CommandReply reply =
       dispatch_command("backup_data", {{"name", "cashlark-work-20250101-120000.csv"}, {"content", "b"}});

@@ -50,7 +50,7 @@ test('the start removes the temporary files an interrupted write left, and nothi
 
 test('a ledger too large to read is answered empty and never replaced; the failed save is flashed', async () => {
   assert.deepEqual(await app.invoke('load_data', {}), { ok: true, value: '' });
-  const tooLarge = `file too large: ${HUGE} bytes (the limit is 536870912 bytes)`;
+  const tooLarge = `file too large: ${HUGE} bytes (the limit is 33554432 bytes)`;
   assert.deepEqual(await app.invoke('save_data', { content: 'datum\n' }), { ok: false, error: tooLarge, type: 'string' });
   // A change in the page: its save is refused and said so.
   await app.openBalance('Hotovost');

@@ -192,6 +192,20 @@ test('rename keeps the identifier; removal keeps the files and hands over to the
   await app.keys(KEY.ESCAPE);
 });
 
+test('a profile name too long for its file names is refused with a message', async () => {
+  const before = await inData('cashlark-profiles.json');
+  await openAbout();
+  await app.click('#profAdd');
+  await app.waitFor(() => app.exec('return document.activeElement && document.activeElement.id === "pmInput";'), { message: 'name field focused' });
+  await app.typeKeys('Firma '.repeat(50));
+  await app.keys(KEY.ENTER);
+  await app.waitFlash('The profile name is too long (at most 100 characters).');
+  await app.screenshot('profile-name-too-long');
+  assert.equal(await inData('cashlark-profiles.json'), before);
+  assert.ok(!(await readdir(dataDir(app.home))).some((n) => n.startsWith('cashlark-firma-firma')));
+  assert.equal(await tileValue('Běžný'), '$ 1,000');
+});
+
 test('language and currency survive a restart', async () => {
   await app.restart();
   await app.waitSidebar();

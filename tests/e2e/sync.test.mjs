@@ -2,9 +2,10 @@
 // spreadsheet changes it: the window picks the change up, merges it with its own, and loses no row.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdir, readFile, rename, rm, writeFile } from 'node:fs/promises';
+import { readdir, readFile, rename, rm, symlink, writeFile } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { startApp, makeHome, dataDir, isoOffset, KEY, HEADER } from './harness.mjs';
+import { startApp, makeHome, dataDir, isoOffset, sleep, KEY, HEADER } from './harness.mjs';
 
 const today = isoOffset(0);
 const day = isoOffset(-2);
@@ -96,4 +97,70 @@ test('a ledger deleted while the window is open is written again at the next cha
   }, { message: 'file written again' });
   const after = await fileLines();
   for (const l of before.filter((x) => !x.startsWith(`${today},kotva,Běžný`))) assert.ok(after.includes(l), l);
+});
+
+// Another program that rewrites the ledger in place: truncates it, writes the first half (the cut
+// falls inside a row's text, after its date and kind), pauses, then writes the rest. Resolves once the first half is on disk;
+// `done` resolves when it has closed the file.
+function slowInPlaceWriter(target, text, pauseMs) {
+  const cut = text.lastIndexOf('\n', Math.floor(text.length / 2)) + 27;
+  const script = `
+    const fs = require('fs');
+    const [target, text, cut, pause] = [process.argv[1], process.argv[2], +process.argv[3], +process.argv[4]];
+    const fd = fs.openSync(target, 'w');
+    fs.writeSync(fd, text.slice(0, cut));
+    process.stdout.write('half\\n');
+    setTimeout(() => { fs.writeSync(fd, text.slice(cut)); fs.closeSync(fd); }, pause);`;
+  const child = spawn(process.execPath, ['-e', script, target, text, String(cut), String(pauseMs)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const done = new Promise((resolve) => child.on('exit', resolve));
+  const half = new Promise((resolve) => child.stdout.once('data', resolve));
+  return { half, done };
+}
+
+// Runs once in `make test`; `CASHLARK_INPLACE_TRIALS=30` (make soak) repeats it.
+const TRIALS = Number(process.env.CASHLARK_INPLACE_TRIALS || 1);
+
+test('a balance typed while another program rewrites the ledger in place loses none of its rows', async () => {
+  const many = Array.from({ length: 400 }, (_, i) => line(`bulk-${i}`, `-${i + 1}.00`));
+  await outsideWrite(doc(...(await fileLines()), ...many));
+  await app.waitFor(async () => (await rows()).includes('bulk-399 -400'), { message: 'bulk rows shown', timeout: 8000 });
+  for (let trial = 0; trial < TRIALS; trial++) {
+    const added = line(`slow-writer-${trial}`, '-7.00');
+    const balance = `${1000 + trial}`;
+    const before = await fileLines();
+    await app.openBalance('Běžný');
+    await app.typeKeys(balance);
+    const writer = slowInPlaceWriter(file, doc(...before, added), 1500);
+    await writer.half;
+    const saved = Date.now();
+    await app.keys(KEY.ENTER);
+    await writer.done;
+    assert.ok(Date.now() - saved > 500, 'the balance was saved while the writer paused');
+    await app.waitFor(async () => (await fileLines()).includes(anchor('Běžný', `${balance}.00`)),
+      { message: `balance ${balance} saved (trial ${trial})`, timeout: 20000 });
+    const after = await fileLines();
+    for (const l of before.filter((x) => !x.startsWith(`${today},kotva,Běžný`))) assert.ok(after.includes(l), `trial ${trial}: lost ${l}`);
+    assert.ok(after.includes(added), `trial ${trial}: the writer's new row`);
+    assert.ok(after.every((l) => l.split(',').length === 10), `trial ${trial}: a row cut short`);
+    assert.equal(after.length, new Set(after).size, `trial ${trial}: a row doubled`);
+  }
+});
+
+test('a conflict copy that is a link to a ledger outside the data folder is not offered', async () => {
+  const outside = path.join(app.home, 'someone-elses.csv');
+  await writeFile(outside, doc(line('foreign-row', '-9.00')));
+  await symlink(outside, path.join(dataDir(app.home), 'cashlark (linked conflicted copy).csv'));
+  // A regular copy written after it is offered, so the report of the link has surely been handled.
+  const copy = path.join(dataDir(app.home), 'cashlark (later conflicted copy).csv');
+  await writeFile(copy, doc(...(await fileLines()), line('regular-copy-row', '-3.00')));
+  await app.waitFor(async () => {
+    try { return /later conflicted copy/.test(await app.alertText()); } catch { return false; }
+  }, { message: 'regular copy offered', timeout: 8000 });
+  const offered = await app.alertText();
+  assert.ok(!/linked/.test(offered), offered);
+  await app.acceptAlert();
+  await app.waitFor(async () => (await fileLines()).includes(line('regular-copy-row', '-3.00')), { message: 'copy merged' });
+  await sleep(1000);
+  await assert.rejects(app.alertText(), 'no second box for the link');
+  assert.ok(!(await fileLines()).includes(line('foreign-row', '-9.00')));
 });

@@ -11,7 +11,7 @@ export { maybeDailyBackup, backupNow, backupOrFail } from './storage/backups.js'
 export { UNDO_LIMIT, pushUndo, undo, resetUndo, undoDepth } from './storage/undo.js';
 export {
   loadProfilesMeta, saveProfilesMeta, setActiveProfile,
-  switchToProfile, createProfile, setProfileName, removeProfile,
+  switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX, profileNameTooLong,
 } from './storage/profiles.js';
 export { boot } from './storage/boot.js';
 export { unreadDocument } from './storage/unread.js';

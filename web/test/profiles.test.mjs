@@ -8,7 +8,7 @@ import { serializeCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
 import {
   setEnv, setUi, boot, persist, saveData, saveConfig, pushUndo, undo, undoDepth,
-  switchToProfile, createProfile, setProfileName, removeProfile,
+  switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX,
 } from '../src/storage.js';
 import { fakeHost, fakeStorage } from './fake-host.mjs';
 
@@ -60,6 +60,20 @@ test('an empty name adds nothing and sends nothing', async () => {
   for (const name of ['', '   ', null]) assert.equal(await createProfile(name), null);
   assert.deepEqual(ids(), ['default']);
   assert.deepEqual(host.calls, []);
+});
+
+test('a name too long for the profile\'s file names makes no profile and renames none', async () => {
+  const longest = '€'.repeat(PROFILE_NAME_MAX - 1) + 'x';
+  const cases = [
+    ['a'.repeat(PROFILE_NAME_MAX + 1), null],
+    ['Firma '.repeat(50), null],             // 299 characters, the identifier would be 299 long
+    [` ${'b'.repeat(PROFILE_NAME_MAX)} `, 'b'.repeat(PROFILE_NAME_MAX)], // trimmed, then counted
+    [longest, 'x'],                          // counted in characters, not bytes
+  ];
+  for (const [name, id] of cases) assert.equal(await createProfile(name), id, name);
+  assert.deepEqual(ids(), ['default', 'b'.repeat(PROFILE_NAME_MAX), 'x']);
+  assert.equal(await setProfileName('x', 'c'.repeat(PROFILE_NAME_MAX + 1)), false);
+  assert.equal(state.profilesMeta.profiles[2].name, longest);
 });
 
 test('a change writes the list first, then loads that profile\'s configuration and ledger', async () => {

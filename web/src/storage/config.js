@@ -2,7 +2,8 @@
 // bridge, with a copy in local storage that stands in when the host cannot answer.
 
 import { state, touch } from '../state.js';
-import { readConfig, writeConfig, parseObject, profArg, lsKey } from '../documents.js';
+import { writeConfig, parseObject, profArg, lsKey } from '../documents.js';
+import { configBeyondLimits, configFromText } from './config-guard.js';
 import { env, ui, hasBridge, invoke, warn, getLocal, setLocal } from './env.js';
 import { forgetKeep, hasKeep, startKeep, ensureKept, keptNote, addNote } from './backups.js';
 import { LS_CONFIG } from './keys.js';
@@ -20,7 +21,7 @@ export async function loadConfig() {
       text = (await invoke('load_config', args)) ?? '';
       // An empty answer may stand for a file the host could not read.
       setUnread('config', text === '' ? await askReadFailure('config', args) : null);
-      if (text.trim() !== '' && !parseObject(text)) {
+      if (text.trim() !== '' && (configBeyondLimits(text) || !parseObject(text))) {
         const k = startKeep('config', text);
         if (await k.promise) addNote(keptNote('config', k.path));
       }
@@ -31,7 +32,7 @@ export async function loadConfig() {
   } else {
     text = getLocal(localKey) ?? '';
   }
-  state.config = readConfig(text);
+  state.config = configFromText(text);
   state.currency = state.config.currency;
   state.lang = state.config.lang;
   ui.applyLang();

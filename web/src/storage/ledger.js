@@ -213,6 +213,7 @@ async function writeLedger() {
   const unsavedKey = lsKey(LS_UNSAVED);
   const backup = { ...backupSource(), content: () => text };
   const ledgerNo = installed;
+  const profile = state.activeProfile;
   setLocal(mirrorKey, text);
   if (!hasBridge()) {
     downloadFallback(text);
@@ -230,7 +231,7 @@ async function writeLedger() {
   // fingerprint is needed only by the next save; it is worked out after the next frame, not
   // between the frame that shows the change and the one after it.
   const hash = laterHash(text);
-  const expect = expectationFor(hash);
+  const expect = expectationFor(hash, profile);
   if (expect !== null) args.expect = expect;
   env.afterFrame(hash);
   try {
@@ -243,16 +244,16 @@ async function writeLedger() {
       checkFile();
       return false;
     }
-    if (ledgerNo === installed) saveNotWritten();
+    saveNotWritten(profile);
     saveFailed(e, unsavedKey, ledgerNo);
     return false;
   }
   if (ledgerNo === installed) {
     failing = false;
-    fileHolds(text, hash);
     // The host writes only over a file it has read: the file is readable again.
     if (setUnread('data', null)) ui.renderAll();
   }
+  fileHolds(text, hash, profile);
   // A later save may still be on its way; only the save of the mirror's own text clears the mark.
   const mirror = getLocal(mirrorKey);
   if (mirror === null || mirror === text) removeLocal(unsavedKey);

@@ -83,11 +83,19 @@ export function switchToProfile(id) {
   });
 }
 
+// The longest profile name, in characters. The identifier made from a name goes into the names of
+// the profile's files, backups and copies, and a file name has at most 255 bytes; a name this long
+// leaves every one of them room to spare.
+export const PROFILE_NAME_MAX = 100;
+
+export const profileNameTooLong = (name) => [...String(name ?? '').trim()].length > PROFILE_NAME_MAX;
+
 // Adds a profile named `name`, makes it active and loads its documents (normally none: the
-// defaults and an empty ledger). Gives the new identifier, or null when nothing was added.
+// defaults and an empty ledger). Gives the new identifier, or null when nothing was added (also
+// for a name longer than PROFILE_NAME_MAX).
 export function createProfile(name) {
   const display = String(name ?? '').trim();
-  if (!display) return Promise.resolve(null);
+  if (!display || profileNameTooLong(display)) return Promise.resolve(null);
   return change(async () => {
     const id = slugifyProfile(display, state.profilesMeta.profiles);
     state.profilesMeta.profiles.push({ id, name: display });
@@ -101,7 +109,7 @@ export function setProfileName(id, name) {
   const display = String(name ?? '').trim();
   return change(async () => {
     const p = findProfile(id);
-    if (!p || !display) return false;
+    if (!p || !display || profileNameTooLong(display)) return false;
     p.name = display;
     await saveProfilesMeta();
     return true;

@@ -10,18 +10,21 @@
 //   - loads it when the window has no change of its own;
 //   - otherwise merges the window's rows into the file's rows against the base (one undo step),
 //     keeps the window's version of rows changed on both sides in a copy, and saves the result.
+// A reload is no undo step (the history ends there); a merge is one.
 // While that runs, saves only update the mirror; one save of the whole ledger follows at the end.
 
 import { state, touch } from '../state.js';
 import { parseCSV, serializeCSV } from '../csv.js';
 import { stamp } from '../dates.js';
-import { MAIN_PROFILE, profArg, lsKey, readConfig, normaliseConfig } from '../documents.js';
+import { MAIN_PROFILE, profArg, lsKey, normaliseConfig } from '../documents.js';
 import { L } from '../i18n.js';
 import { env, ui, invoke, warn, errText, onEnvReset, getLocal, setLocal } from './env.js';
 import { LS_CONFLICTS_OFFERED } from './keys.js';
-import { profilePrefix } from './backups.js';
-import { mergeLedgers, rowKey } from '../sync/merge.js';
+import { profilePrefix, takeNotes } from './backups.js';
+import { configBeyondLimits, configFromText } from './config-guard.js';
+import { mergeLedgers, rowKey, shareRows } from '../sync/merge.js';
 import { contentHash } from '../sync/hash.js';
+import { endsMidRow } from '../sync/complete.js';
 
 // The host's answer to a save whose file no longer holds the expected text.
 export const CHANGED_ON_DISK = 'the file changed on disk';
@@ -30,9 +33,14 @@ export const CHANGED_ON_DISK = 'the file changed on disk';
 const OWN_TEXTS = 8;
 
 // A fingerprint below is its hex text, or a function giving it (see laterHash).
-let confirmed = null;  // { text, hash } the file holds as far as the page knows
-let expectNext = null; // fingerprint for the next save: the text of the last save sent
-let own = [];          // fingerprints of the texts the page sent recently
+// What the page knows of each profile's ledger file, by profile: a save still under way when the
+// active profile changes is answered for the file it was sent to, and the other profile's file
+// starts from what its own load and saves told.
+//   confirmed   { text, hash } the file holds as far as the page knows
+//   expectNext  fingerprint for the next save: the text of the last save sent
+//   own         fingerprints of the texts the page sent recently
+//   keptUnsettled  the window's text last kept in a copy because the file would not settle
+let files = new Map();
 let running = null;    // the promise of a reload or merge under way
 let again = false;     // another check was asked for while one was running
 let deferred = false;  // a save was asked for while one was running
@@ -41,6 +49,7 @@ let knownPath = null;  // { profile, path } of the ledger, once the host has rep
 let hooks = {
   save: async () => false,
   pushUndo() {},
+  dropUndo() {},
   ready: () => true,
   ledgerNo: () => 0,
   loadConfig: async () => {},
@@ -48,14 +57,14 @@ let hooks = {
 };
 
 onEnvReset(() => {
-  confirmed = null;
-  expectNext = null;
-  own = [];
+  files = new Map();
   running = null;
   again = false;
   deferred = false;
   early = new Map();
   knownPath = null;
+  copyQueue = [];
+  copyRun = null;
 });
 
 // The ledger module's save and readiness, the undo module's pushUndo and the configuration's
@@ -65,41 +74,55 @@ export function setSyncHooks(h) {
 }
 
 const hexOf = (hash) => (typeof hash === 'function' ? hash() : hash);
-const confirmedHash = () => (confirmed ? hexOf(confirmed.hash) : null);
+
+function fileOf(profile = state.activeProfile) {
+  let f = files.get(profile);
+  if (!f) {
+    f = { confirmed: null, expectNext: null, own: [], keptUnsettled: null };
+    files.set(profile, f);
+  }
+  return f;
+}
+
+const confirmedHash = (f) => (f.confirmed ? hexOf(f.confirmed.hash) : null);
 
 // Whether a fingerprint is one of the page's own recent texts. Its own entry is found without
 // working anything out.
-function isOwn(hash) {
-  if (own.includes(hash)) return true;
+function isOwn(f, hash) {
+  if (f.own.includes(hash)) return true;
   const hex = hexOf(hash);
-  return own.some((h) => hexOf(h) === hex);
+  return f.own.some((h) => hexOf(h) === hex);
 }
 
 // The file was read (start-up, profile switch) or a save of this text was confirmed.
-export function fileHolds(text, hash = contentHash(text)) {
-  confirmed = { text, hash };
-  if (expectNext === null || !isOwn(hash)) expectNext = hash;
+export function fileHolds(text, hash = contentHash(text), profile = state.activeProfile) {
+  const f = fileOf(profile);
+  f.confirmed = { text, hash };
+  if (f.expectNext === null || !isOwn(f, hash)) f.expectNext = hash;
 }
 
 // Forget the file: the next save writes without a condition (no bridge, or a new profile).
-export function forgetFile() {
-  confirmed = null;
-  expectNext = null;
+export function forgetFile(profile = state.activeProfile) {
+  const f = fileOf(profile);
+  f.confirmed = null;
+  f.expectNext = null;
 }
 
 // The fingerprint to send with a save of the text whose fingerprint is `hash`; the save after it
 // will expect this text.
-export function expectationFor(hash) {
-  const expect = expectNext;
-  expectNext = hash;
-  own.push(hash);
-  if (own.length > OWN_TEXTS) own.shift();
+export function expectationFor(hash, profile = state.activeProfile) {
+  const f = fileOf(profile);
+  const expect = f.expectNext;
+  f.expectNext = hash;
+  f.own.push(hash);
+  if (f.own.length > OWN_TEXTS) f.own.shift();
   return expect === null ? null : hexOf(expect);
 }
 
 // A save failed for another reason: the file still holds what it held before.
-export function saveNotWritten() {
-  expectNext = confirmed ? confirmed.hash : null;
+export function saveNotWritten(profile = state.activeProfile) {
+  const f = fileOf(profile);
+  f.expectNext = f.confirmed ? f.confirmed.hash : null;
 }
 
 export const isChangedOnDisk = (err) => errText(err).startsWith(CHANGED_ON_DISK);
@@ -148,19 +171,93 @@ async function readDocument(command) {
 // True while the ledger that was in place when `ledgerNo` was taken still is, and may change.
 const stillInPlace = (ledgerNo) => hooks.ready() && hooks.ledgerNo() === ledgerNo;
 
+// How long the ledger file must stay unchanged (size, times and inode) before a text read from it
+// counts as finished, how often it is looked at meanwhile, and how long the page waits at most.
+export const SETTLE_QUIET_MS = 2000;
+const SETTLE_STEP_MS = 250;
+export const SETTLE_LIMIT_MS = 30000;
+
+const sleep = (ms) => new Promise((resolve) => env.setTimeout(resolve, ms));
+const clock = () => env.now().getTime();
+
+// The host's description of the ledger file; undefined when the host cannot give one.
+async function ledgerMark() {
+  try {
+    return await invoke('ledger_state', profArg());
+  } catch {
+    return undefined;
+  }
+}
+
+// The ledger's text once no program is writing it: read when the file has not changed for
+// SETTLE_QUIET_MS and still unchanged after the read, and not ending in the middle of a row.
+// { text, settled } — settled false when that did not happen within SETTLE_LIMIT_MS (the text is
+// then the last one read); null when the ledger in place was replaced meanwhile or the file
+// cannot be read.
+async function settledText(ledgerNo) {
+  const start = clock();
+  let mark = await ledgerMark();
+  if (mark === undefined) {
+    // A host that cannot tell: the text as it reads now.
+    const text = await readDocument('load_data');
+    return text === null ? null : { text, settled: true };
+  }
+  let since = clock();
+  let text = null;
+  for (;;) {
+    if (clock() - since >= SETTLE_QUIET_MS) {
+      text = await readDocument('load_data');
+      if (text === null) return null;
+      const after = await ledgerMark();
+      if (after === mark && !endsMidRow(text)) return { text, settled: true };
+      // Changed during the read, or cut short and still waiting for its writer: look again after
+      // another quiet time.
+      mark = after;
+      since = clock();
+    }
+    if (clock() - start >= SETTLE_LIMIT_MS) {
+      if (text === null) text = await readDocument('load_data');
+      return text === null ? null : { text, settled: false };
+    }
+    await sleep(SETTLE_STEP_MS);
+    if (!stillInPlace(ledgerNo)) return null;
+    const now = await ledgerMark();
+    if (now !== mark) {
+      mark = now;
+      since = clock();
+    }
+  }
+}
+
 async function resolveOnce() {
   // A profile change (or a reload) replaces the ledger: what was read for the old one is dropped.
   const ledgerNo = hooks.ledgerNo();
   if (!stillInPlace(ledgerNo)) return;
-  const text = await readDocument('load_data');
+  let text = await readDocument('load_data');
   if (text === null || !stillInPlace(ledgerNo)) return;
-  const hash = contentHash(text);
-  if (confirmed && hash === confirmedHash()) {
+  const f = fileOf();
+  let hash = contentHash(text);
+  // A text the page knows (its own, or the one it last read) needs no waiting: it is no other
+  // program's work in progress.
+  const known = () => (f.confirmed && hash === confirmedHash(f)) || isOwn(f, hash);
+  if (!known()) {
+    // Another program's text: it may still be writing it in place. Only a finished file is a
+    // base for loading or merging; a half-written one would read as rows deleted.
+    const got = await settledText(ledgerNo);
+    if (got === null || !stillInPlace(ledgerNo)) return;
+    if (!got.settled) {
+      await keepWhileUnsettled(f);
+      return;
+    }
+    text = got.text;
+    hash = contentHash(text);
+  }
+  if (f.confirmed && hash === confirmedHash(f)) {
     // Nothing new on disk; a refused save only needs sending again.
-    if (serializeCSV(state.ledger) !== text) await resave(hash);
+    if (serializeCSV(state.ledger) !== text) await resave(f, hash);
     return;
   }
-  if (isOwn(hash)) {
+  if (isOwn(f, hash)) {
     // One of the page's own saves, seen late.
     fileHolds(text, hash);
     return;
@@ -174,7 +271,7 @@ async function resolveOnce() {
     if (!(await goneOrEmpty())) return;
     // Deleted or emptied outside: the window still has every row; the next save writes them
     // again (the host writes a missing file whatever it expected).
-    expectNext = hash;
+    f.expectNext = hash;
     ui.flash(L('Soubor s daty zmizel z disku — při příští změně se zapíše znovu z okna.',
       'The data file disappeared from disk — the next change writes it again from the window.'));
     return;
@@ -186,10 +283,12 @@ async function resolveOnce() {
   }
 
   const mineText = serializeCSV(state.ledger);
-  const unchangedHere = confirmed !== null && mineText === confirmed.text;
-  hooks.pushUndo();
+  const unchangedHere = f.confirmed !== null && mineText === f.confirmed.text;
   if (unchangedHere) {
-    state.ledger = Array.from(theirs);
+    // Not a step to undo into: every earlier snapshot lacks the file's change, and undoing to one
+    // would save over it. The history ends here, and the old ledger's rows are not kept alive.
+    hooks.dropUndo();
+    state.ledger = shareRows(theirs, state.ledger);
     fileHolds(text, hash);
     touch();
     ui.renderAll();
@@ -197,10 +296,13 @@ async function resolveOnce() {
     return;
   }
 
-  const base = confirmed ? parseCSV(confirmed.text) : commonRows(state.ledger, theirs);
+  // The merge is one undo step back to the window's rows; the merged ledger shares every row it
+  // has in common with them, so the step costs the new rows only.
+  hooks.pushUndo();
+  const base = f.confirmed ? parseCSV(f.confirmed.text) : commonRows(state.ledger, theirs);
   const merged = mergeLedgers(Array.from(base), state.ledger, Array.from(theirs));
   let copyPath = null;
-  let rows = merged.rows;
+  let rows = shareRows(merged.rows, state.ledger);
   if (merged.conflicts.length) {
     copyPath = await keepWindowVersion(merged.conflicts);
     // Without the copy the window's version must stay somewhere: in the ledger, beside the file's.
@@ -211,7 +313,7 @@ async function resolveOnce() {
   fileHolds(text, hash);
   touch();
   ui.renderAll();
-  await resave(hash);
+  await resave(f, hash);
   let msg = L(`Soubor se změnil na disku — sloučeno se změnami v okně (${merged.taken}).`,
     `The file changed on disk — merged with the changes in the window (${merged.taken}).`);
   if (merged.conflicts.length) {
@@ -234,9 +336,28 @@ async function goneOrEmpty() {
   }
 }
 
-async function resave(fileHash) {
-  expectNext = fileHash;
+async function resave(f, fileHash) {
+  f.expectNext = fileHash;
   await hooks.save();
+}
+
+// The file kept changing, or stayed cut short, for longer than the page waits: nothing is merged
+// and the file is left to its writer. The window's rows, when it has changes the file may lack,
+// are kept whole in a copy (once per distinct text), so that neither side's rows are lost; the
+// next report of the file, or the next save, tries again.
+async function keepWhileUnsettled(f) {
+  const mine = serializeCSV(state.ledger);
+  if (f.confirmed && mine === f.confirmed.text) return;
+  let path = null;
+  if (f.keptUnsettled !== mine) {
+    path = await keepWindowVersion(state.ledger);
+    if (path !== null) f.keptUnsettled = mine;
+  }
+  ui.flash(path
+    ? L(`Soubor s daty se stále mění (zapisuje do něj jiný program) — nic se neslučuje; data z okna jsou v ${path}.`,
+      `The data file keeps changing (another program is writing it) — nothing is merged; the window's data is in ${path}.`)
+    : L('Soubor s daty se stále mění (zapisuje do něj jiný program) — nic se neslučuje, zkusí se to znovu.',
+      'The data file keeps changing (another program is writing it) — nothing is merged, it will be tried again.'));
 }
 
 // The window's versions of rows both sides changed, as a CSV copy beside the backups; its ".txt"
@@ -295,8 +416,10 @@ export function isConflictCopyOf(name, ledgerName) {
   const stem = ledgerName.replace(/\.csv$/, '');
   if (!name.startsWith(stem) || name === ledgerName) return false;
   const rest = name.slice(stem.length);
-  // "cashlark-firma…" and "cashlark-config…" belong to another document, not to "cashlark.csv".
-  if (rest.startsWith('-')) return false;
+  // The ledger's name ends where a character that a profile key may hold cannot follow:
+  // "cashlark-firma2…", "cashlark-ab…" and "cashlark-config…" belong to other documents, not to
+  // "cashlark-firma.csv", "cashlark-a.csv" or "cashlark.csv".
+  if (/^[A-Za-z0-9_-]/.test(rest)) return false;
   return /conflict|konflikt/i.test(rest) && /\.csv$/i.test(rest);
 }
 
@@ -321,8 +444,8 @@ export async function onFileEvent(detail) {
       ui.renderAll();
       ui.flash(L('Seznam profilů se změnil na disku — načteno znovu.', 'The profile list changed on disk — reloaded.'));
     }
-  } else if (isConflictCopyOf(name, names.ledger) && typeof detail.path === 'string') {
-    await offerConflictCopy(name, detail.path);
+  } else if (isConflictCopyOf(name, names.ledger)) {
+    await queueConflictCopy(name);
   }
 }
 
@@ -331,57 +454,123 @@ export async function replayFileEvents() {
   const held = Array.from(early.values());
   early = new Map();
   const names = ownNames();
-  for (const detail of held) {
-    if (detail.name !== names.ledger && detail.name !== names.config) await onFileEvent(detail);
-  }
+  // Started together, so that the copies among them are offered in one question.
+  await Promise.all(held.filter((d) => d.name !== names.ledger && d.name !== names.config).map(onFileEvent));
 }
 
 async function reloadConfigIfChanged() {
   const text = await readDocument('load_config');
   if (text === null || text.trim() === '') return;
-  const outside = readConfig(text);
-  const same = (c) => JSON.stringify(normaliseConfig(c));
-  if (state.config && same(outside) === same(state.config)) return;
+  const beyond = configBeyondLimits(text) !== null;
+  if (!beyond) {
+    const outside = configFromText(text);
+    const same = (c) => JSON.stringify(normaliseConfig(c));
+    if (state.config && same(outside) === same(state.config)) return;
+  }
   await hooks.loadConfig();
   ui.renderAll();
-  ui.flash(L('Nastavení se změnilo na disku — načteno znovu.', 'The settings changed on disk — reloaded.'));
+  // A configuration beyond what the page reads was kept as a copy: say where.
+  const notes = beyond ? takeNotes() : [];
+  ui.flash([L('Nastavení se změnilo na disku — načteno znovu.', 'The settings changed on disk — reloaded.'), ...notes].join(' '));
 }
 
-// Each copy is offered once; the answer is remembered per profile.
-async function offerConflictCopy(name, path) {
-  const key = lsKey(LS_CONFLICTS_OFFERED);
-  let offered;
-  try { offered = JSON.parse(getLocal(key) ?? '[]'); } catch { offered = []; }
-  if (!Array.isArray(offered)) offered = [];
-  if (offered.includes(name)) return;
-  offered.push(name);
-  setLocal(key, JSON.stringify(offered.slice(-50)));
-  const w = env.window;
-  const ok = w && typeof w.confirm === 'function' && w.confirm(L(
-    `Synchronizace vytvořila kopii dat „${name}". Sloučit ji s daty v okně? Nic se neztratí: řádky, které jsou jen v kopii, se přidají.`,
-    `The synchronisation made a copy of the data, "${name}". Merge it into the data in the window? Nothing is lost: rows found only in the copy are added.`));
-  if (!ok) return;
-  const ledgerNo = hooks.ledgerNo();
-  let text;
-  try {
-    text = await invoke('read_file_at', { path });
-  } catch (e) {
-    ui.flash(L(`Kopii nelze přečíst: ${errText(e)}`, `The copy cannot be read: ${errText(e)}`));
-    return;
+// Copies reported and not yet offered; all that arrive together are offered in one question.
+let copyQueue = [];
+let copyRun = null;
+
+function queueConflictCopy(name) {
+  if (!copyQueue.includes(name)) copyQueue.push(name);
+  if (!copyRun) {
+    copyRun = (async () => {
+      // The host reports the copies it found in one go: let the rest of them arrive first.
+      await null;
+      try {
+        while (copyQueue.length) {
+          const names = copyQueue;
+          copyQueue = [];
+          await offerConflictCopies(names);
+        }
+      } finally {
+        copyRun = null;
+      }
+    })();
   }
-  const copy = parseCSV(text);
-  if (!copy.length || !stillInPlace(ledgerNo)) return;
-  // Without a common history nothing can count as deleted: the rows only the copy holds are added.
-  const only = rowsNotIn(copy, state.ledger);
-  if (!only.length) {
-    ui.flash(L(`Kopie ${name} nepřináší nic nového.`, `The copy ${name} holds nothing new.`));
+  return copyRun;
+}
+
+// The copies already offered (accepted or declined), per profile, as "name" + "\n" + the
+// fingerprint of the content then offered: the same copy is never asked about again, a copy whose
+// content changed since is. Every answer is kept, however many.
+function offeredCopies() {
+  let list;
+  try { list = JSON.parse(getLocal(lsKey(LS_CONFLICTS_OFFERED)) ?? '[]'); } catch { list = []; }
+  return Array.isArray(list) ? list.filter((e) => typeof e === 'string') : [];
+}
+
+// Entries written before fingerprints were kept hold the name alone and match any content.
+const wasOffered = (list, name, hash) => list.includes(`${name}\n${hash}`) || list.includes(name);
+
+const NAMES_SHOWN = 10;
+
+async function offerConflictCopies(names) {
+  const ledgerNo = hooks.ledgerNo();
+  const offered = offeredCopies();
+  const fresh = [];
+  for (const name of names) {
+    let text;
+    try {
+      // Read by name from the data folder: the host reads only a regular file there, so a link
+      // to a ledger elsewhere (another user's, another folder's) is never merged.
+      text = await invoke('read_data_copy', { name });
+    } catch (e) {
+      warn('conflict copy', e);
+      continue;
+    }
+    const hash = contentHash(text);
+    if (!wasOffered(offered, name, hash)) fresh.push({ name, text, hash });
+  }
+  if (!fresh.length || !stillInPlace(ledgerNo)) return;
+  for (const c of fresh) offered.push(`${c.name}\n${c.hash}`);
+  setLocal(lsKey(LS_CONFLICTS_OFFERED), JSON.stringify(offered));
+
+  const w = env.window;
+  const one = fresh.length === 1 ? fresh[0].name : null;
+  let question;
+  if (one) {
+    question = L(
+      `Synchronizace vytvořila kopii dat „${one}". Sloučit ji s daty v okně? Nic se neztratí: řádky, které jsou jen v kopii, se přidají.`,
+      `The synchronisation made a copy of the data, "${one}". Merge it into the data in the window? Nothing is lost: rows found only in the copy are added.`);
+  } else {
+    const n = fresh.length;
+    const shown = fresh.slice(0, NAMES_SHOWN).map((c) => c.name).join(', ');
+    const more = n > NAMES_SHOWN ? L(` a ${n - NAMES_SHOWN} dalších`, ` and ${n - NAMES_SHOWN} more`) : '';
+    question = L(
+      `Synchronizace vytvořila ${n} kopií dat: ${shown}${more}. Sloučit je s daty v okně? Nic se neztratí: řádky, které jsou jen v kopiích, se přidají.`,
+      `The synchronisation made ${n} copies of the data: ${shown}${more}. Merge them into the data in the window? Nothing is lost: rows found only in the copies are added.`);
+  }
+  const ok = w && typeof w.confirm === 'function' && w.confirm(question);
+  if (!ok || !stillInPlace(ledgerNo)) return;
+
+  // Without a common history nothing can count as deleted: the rows only a copy holds are added,
+  // each once however many copies hold it.
+  let ledger = state.ledger;
+  for (const c of fresh) {
+    const copy = parseCSV(c.text);
+    if (copy.length) ledger = ledger.concat(rowsNotIn(copy, ledger));
+  }
+  const added = ledger.length - state.ledger.length;
+  if (!added) {
+    ui.flash(one
+      ? L(`Kopie ${one} nepřináší nic nového.`, `The copy ${one} holds nothing new.`)
+      : L('Kopie nepřinášejí nic nového.', 'The copies hold nothing new.'));
     return;
   }
   if (hooks.pushUndo() === false) return;
-  const added = only.length;
-  state.ledger = state.ledger.concat(only);
+  state.ledger = ledger;
   touch();
   ui.renderAll();
   await hooks.save();
-  ui.flash(L(`Sloučeno: ${added} řádků z kopie ${name}.`, `Merged: ${added} rows from the copy ${name}.`));
+  ui.flash(one
+    ? L(`Sloučeno: ${added} řádků z kopie ${one}.`, `Merged: ${added} rows from the copy ${one}.`)
+    : L(`Sloučeno: ${added} řádků z ${fresh.length} kopií.`, `Merged: ${added} rows from ${fresh.length} copies.`));
 }

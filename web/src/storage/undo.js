@@ -43,5 +43,5 @@ export function resetUndo() {
 
 export const undoDepth = () => undoStack.length;
 
-// A reload or merge of an outside change is one undo step, like any other change.
-setSyncHooks({ pushUndo });
+// A merge of an outside change is one undo step, like any other change; a reload ends the history.
+setSyncHooks({ pushUndo, dropUndo: resetUndo });

@@ -136,3 +136,25 @@ export function mergeLedgers(base, mine, theirs) {
   }
   return { rows, conflicts, taken };
 }
+
+// `rows` with each row replaced by an equal row of `old` (same text in the file) where there is
+// one, each row of `old` used once. A ledger read anew then shares its unchanged rows with the
+// ledger it replaces, and with the undo snapshots that hold that one, instead of a second copy.
+export function shareRows(rows, old) {
+  const pool = new Map();
+  for (const r of old) {
+    const k = rowKey(r);
+    const q = pool.get(k);
+    if (q) q.push(r); else pool.set(k, [r]);
+  }
+  const used = new Map();
+  return rows.map((r) => {
+    const k = rowKey(r);
+    const q = pool.get(k);
+    if (!q) return r;
+    const n = used.get(k) || 0;
+    if (n >= q.length) return r;
+    used.set(k, n + 1);
+    return q[n];
+  });
+}

@@ -6,7 +6,9 @@ import { state } from '../state.js';
 import { L } from '../i18n.js';
 import { flash, flashShowing } from '../shell.js';
 import { MAIN_PROFILE } from '../documents.js';
-import { switchToProfile, createProfile, setProfileName, removeProfile } from '../storage.js';
+import {
+  switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX, profileNameTooLong,
+} from '../storage.js';
 import { promptModal } from './prompt.js';
 import { openAbout } from './about.js';
 
@@ -23,8 +25,18 @@ export async function switchProfile(id) {
 
 // Asks for a name, then creates the profile and makes it active; the About dialog, which the name
 // dialog replaced, does not come back.
+// A name too long for the profile's file names is refused with a message; nothing is created or
+// renamed.
+function refuseLongName(name) {
+  if (!profileNameTooLong(name)) return false;
+  flash(L(`Název profilu je příliš dlouhý (nejvýše ${PROFILE_NAME_MAX} znaků).`,
+    `The profile name is too long (at most ${PROFILE_NAME_MAX} characters).`));
+  return true;
+}
+
 export function addProfile() {
   promptModal(L('Název nového profilu', 'New profile name'), '', L('např. Firma', 'e.g. Business'), async (name) => {
+    if (refuseLongName(name)) return;
     if (await createProfile(name)) {
       flash(L(`Profil „${name}" vytvořen.`, `Profile "${name}" created.`));
     }
@@ -35,6 +47,7 @@ export function renameProfile(id) {
   const p = findProfile(id);
   if (!p) return;
   promptModal(L('Přejmenovat profil', 'Rename profile'), p.name, '', async (name) => {
+    if (refuseLongName(name)) return;
     await setProfileName(id, name);
     openAbout();
   });
