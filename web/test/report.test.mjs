@@ -88,11 +88,11 @@ test('an empty month: zero totals, an items table of its header alone, balances 
   const html = withState({ lang: 'en', currency: 'USD' }, () => buildReport(ctx(ledger), 'month', { viewYear: 2026, viewMonth: 5 }));
   const r = parse(html);
   assert.equal(r.title, 'Monthly overview — June 2026');
-  assert.equal(r.date, 'printed 25. 1. 2026');
+  assert.equal(r.date, 'printed 25 Jan 2026');
   assert.deepEqual(r.sum, [['Income', '$ 0'], ['Expenses', '$ 0'], ['Balance', '$ 0']]);
   assert.deepEqual(r.tables[0].head, ['Date', 'Description', 'Account', 'Category', 'Amount']);
   assert.deepEqual(r.tables[0].rows, []);
-  assert.deepEqual(r.h2, ['Balances as of 30. 6. 2026']);
+  assert.deepEqual(r.h2, ['Balances as of 30 Jun 2026']);
   assert.deepEqual(r.tables[1].rows, [
     ['Běžný', '$ 25,850'], ['Hypotéka (loan)', '−$ 195,000'], ['Byt &lt;&amp;&gt; (asset)', '$ 0'],
     ['Total (excl. assets)', '−$ 169,150'],

@@ -61,7 +61,7 @@ export function renderCalendar(ctx = modelContext(state), today = todayISO()) {
     const more = items.length > DAY_ITEMS
       ? `<div class="more">+${items.length - DAY_ITEMS} ${L('dalších', 'more')}</div>`
       : '';
-    parts.push(`<div class="cell ${when}" data-date="${iso}"><div class="dnum">${d}</div>${shownItems}${more}</div>`);
+    parts.push(`<div class="cell ${when}" data-date="${iso}" tabindex="0" role="button"><div class="dnum">${d}</div>${shownItems}${more}</div>`);
   }
   return `<div class="cal">${parts.join('')}</div>`;
 }

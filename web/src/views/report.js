@@ -1,10 +1,10 @@
 // The printed overviews of a month, a year or all data: markup for the print area, composed from
 // the model with an explicit context (ctx = modelContext, view = {viewYear, viewMonth}). Amounts
-// through fmt, dates through fmtCz, everything from the user's data through esc.
+// through fmt, dates through everything from the user's data through esc.
 
-import { L, MONTHS } from '../i18n.js';
+import { L, MONTHS, fmtDate } from '../i18n.js';
 import { fmt, esc } from '../format.js';
-import { fmtCz, lastOf, todayISO } from '../dates.js';
+import { lastOf, todayISO } from '../dates.js';
 import { scopeRows, scopeLabel } from '../scope.js';
 import {
   accountsInLedger, loanAccounts, assetAccounts, nonFlowAccounts, accountBalance, netWorth, assetsWorth,
@@ -51,7 +51,7 @@ export function monthOrAllReportHTML(ctx, scope, view) {
     + `</div>`;
 
   const itemRows = items.map((r) => [
-    fmtCz(r.datum),
+    fmtDate(r.datum),
     esc(r.popis || r.kategorie || DASH),
     esc(r.ucet),
     esc(r.kategorie || ''),
@@ -73,7 +73,7 @@ export function monthOrAllReportHTML(ctx, scope, view) {
   if (aw !== 0) balRows.push([L('Celkem s aktivy', 'Total incl. assets'), fmt(nw + aw)]);
   const balTable = repTable([L('Účet', 'Account'), L('Zůstatek', 'Balance')], balRows);
 
-  return sum + itemTable + h2(`${L('Zůstatky k', 'Balances as of')} ${fmtCz(at)}`) + balTable;
+  return sum + itemTable + h2(`${L('Zůstatky k', 'Balances as of')} ${fmtDate(at)}`) + balTable;
 }
 
 // The viewed year: per month the flow and the total at the month's end, the same figures as the
@@ -108,7 +108,7 @@ export function buildReport(ctx, scope, view) {
   const head = `<div class="rep-head">`
     + `<div class="rep-brand">CASHLARK</div>`
     + `<div class="rep-title">${scopeLabel(scope, view)}</div>`
-    + `<div class="rep-date">${L('vytištěno', 'printed')} ${fmtCz(today)}</div>`
+    + `<div class="rep-date">${L('vytištěno', 'printed')} ${fmtDate(today)}</div>`
     + `</div>`;
   const body = scope === 'year' ? yearReportHTML(ctx, view.viewYear) : monthOrAllReportHTML(ctx, scope, view);
   return head + body;

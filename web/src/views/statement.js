@@ -5,13 +5,12 @@
 // undo step, the new movements appended, the ledger saved.
 
 import { state } from '../state.js';
-import { L } from '../i18n.js';
+import { L, fmtDate } from '../i18n.js';
 import { esc } from '../format.js';
 import { modal, closeModal, enhanceSelects, flash } from '../shell.js';
 import { pushUndo, persist, saveConfig, invoke, backupOrFail } from '../storage.js';
 import { modelContext, accountsInLedger, nonFlowAccounts } from '../model/index.js';
 import { allCategories } from '../model/categories.js';
-import { fmtCz } from '../dates.js';
 import {
   ENCODINGS, DELIMITERS, bytesOfBase64, detectEncoding, decodeBytes, readStatement, withHeader,
   previewRows, tally, statementMovements, mappingToRemember,
@@ -306,7 +305,7 @@ function rowMarkup(r, i) {
   const text = r.status === 'other' ? r.cells.filter((f) => f.trim() !== '').join(' · ') : r.popis;
   const cat = muted ? '' : `<button class="stmt-cat" data-i="${i}">${r.kategorie ? esc(r.kategorie) : '—'}</button>`;
   const flag = r.foreign ? ` <span class="badge">${L('jiná měna', 'other currency')} ${esc(r.currency)}</span>` : '';
-  return `<tr class="st-${r.status}${r.foreign ? ' st-foreign' : ''}"><td>${box}</td><td>${r.datum ? fmtCz(r.datum) : ''}</td>`
+  return `<tr class="st-${r.status}${r.foreign ? ' st-foreign' : ''}"><td>${box}</td><td>${r.datum ? fmtDate(r.datum) : ''}</td>`
     + `<td class="amt">${amount}</td><td class="ds">${esc(text)}</td>`
     + `<td>${cat}</td><td class="stt">${statusText(r)}${flag}</td></tr>`;
 }
@@ -325,8 +324,8 @@ function renderSummary() {
   if (counts.foreign) parts.push(`${L('v jiné měně', 'in another currency')} ${counts.foreign}`);
   const closing = p.closing !== null && p.lastDate
     ? `<label class="stmt-closing"><input type="checkbox" id="stmtClosing"${S.closing ? ' checked' : ''}>${
-      L(`Zadat konečný zůstatek výpisu ${money(p.closing)} jako stav účtu k ${fmtCz(p.lastDate)}`,
-        `Enter the statement's closing balance ${money(p.closing)} as the account's balance on ${fmtCz(p.lastDate)}`)}</label>`
+      L(`Zadat konečný zůstatek výpisu ${money(p.closing)} jako stav účtu k ${fmtDate(p.lastDate)}`,
+        `Enter the statement's closing balance ${money(p.closing)} as the account's balance on ${fmtDate(p.lastDate)}`)}</label>`
     : '';
   byId('stmtSummary').innerHTML = `<p>${parts.join(' · ')}</p>${closing}`;
   const c = byId('stmtClosing');
