@@ -102,10 +102,10 @@ const MEASURE = String.raw`
       break;
     }
   }
-  for (const t of main.querySelectorAll('table.year')) {
-    const w = t.getBoundingClientRect();
-    const m = main.getBoundingClientRect();
-    if (w.right > m.right - 8) out.push('year table touches the edge');
+  // Content stays within the column of the month bar, the right edge of the main area's text.
+  const edge = main.querySelector('.monthbar').getBoundingClientRect().right;
+  for (const t of main.querySelectorAll('table.year, .acct-tab, .cal')) {
+    if (t.getBoundingClientRect().right > edge + 0.5) out.push(t.className + ' reaches past the edge of the content');
   }
   return out;`;
 
