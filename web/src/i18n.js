@@ -104,4 +104,19 @@ export function applyLang() {
     el.textContent = en ? b.en : b.cs;
     if (b.tipCs !== null) el.title = en ? b.tipEn : b.tipCs;
   }
+  tellHost(en ? 'en' : 'cs');
+}
+
+// The host shows the page's alert and confirm as message boxes of its own, with buttons in the
+// page's language.
+function tellHost(language) {
+  if (typeof window === 'undefined') return;
+  try {
+    const win = window.__HOST__?.window?.getCurrentWindow?.();
+    if (win && typeof win.setLanguage === 'function') {
+      Promise.resolve(win.setLanguage(language)).catch((err) => console.warn('setLanguage', err));
+    }
+  } catch (err) {
+    console.warn('setLanguage', err);
+  }
 }
