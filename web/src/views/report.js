@@ -14,13 +14,17 @@ import {
 const DASH = '—';
 
 // A report table: a header row, then one row per entry of `rows` (cells as markup, already
-// escaped or formatted); every cell after the first of its row is right-aligned. The last row is
-// printed as a total row unless `noTotal` says the table has none.
-export function repTable(headers, rows, { noTotal = false } = {}) {
-  const head = `<tr>${headers.map((h) => `<th>${h}</th>`).join('')}</tr>`;
-  const body = rows.map((cells) =>
-    `<tr>${cells.map((c, i) => (i === 0 ? `<td>${c}</td>` : `<td class="r">${c}</td>`)).join('')}</tr>`).join('');
-  return `<table class="rep${noTotal ? ' no-total' : ''}">${head}${body}</table>`;
+// escaped or formatted). The first `left` columns hold text and are aligned left, the rest hold
+// numbers and are aligned right. The last row is printed as a total row unless `noTotal` says the
+// table has none. The header stands in a thead, so that a table cut across pages can carry it on
+// every page.
+export function repTable(headers, rows, { noTotal = false, left = 1 } = {}) {
+  const align = (i) => (i < left ? '' : ' class="r"');
+  const head = `<thead><tr>${headers.map((h, i) => `<th${align(i)}>${h}</th>`).join('')}</tr></thead>`;
+  const body = rows.map((cells, k) =>
+    `<tr${!noTotal && k === rows.length - 1 ? ' class="total"' : ''}>`
+    + `${cells.map((c, i) => `<td${align(i)}>${c}</td>`).join('')}</tr>`).join('');
+  return `<table class="rep${noTotal ? ' no-total' : ''}">${head}<tbody>${body}</tbody></table>`;
 }
 
 const h2 = (text) => `<div class="rep-h2">${text}</div>`;
@@ -59,7 +63,7 @@ export function monthOrAllReportHTML(ctx, scope, view) {
   ]);
   const itemTable = repTable(
     [L('Datum', 'Date'), L('Popis', 'Description'), L('Účet', 'Account'), L('Kategorie', 'Category'), L('Částka', 'Amount')],
-    itemRows, { noTotal: true },
+    itemRows, { noTotal: true, left: 4 },
   );
 
   const at = scope === 'month' ? lastOf(view.viewYear, view.viewMonth) : today;
@@ -90,7 +94,9 @@ export function yearReportHTML(ctx, viewYear) {
   });
   rows.push([`Σ ${viewYear}`, fmt(inc), fmt(exp), fmt(inc + exp), total(y.totals[12])]);
   const monthTable = repTable(
-    [L('Měsíc', 'Month'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Saldo', 'Balance'), L('Celkem ke konci', 'Total at end')],
+    // The total at each month's end counts the loans in, as the Year tab does with liabilities.
+    [L('Měsíc', 'Month'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Saldo', 'Balance'),
+      L('Celkem ke konci (se závazky)', 'Total at end (incl. liabilities)')],
     rows,
   );
 
