@@ -106,7 +106,7 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   assert.deepEqual(cal.day8, [[`it${fut(D(8))} transfer`, `⇄ Na spoření${MINUS}5${NB}000 Kč`]]);
   assert.deepEqual(cal.day20, [], 'a loan account\'s movement is not in the calendar');
   assert.equal(cal.day15, 5);
-  assert.equal(cal.more, '+2 dalších');
+  assert.equal(cal.more, '+2 další');
 
   const aside = await app.exec(`const a = document.getElementById('monthAside');
     return { rows: [...a.querySelectorAll('.ma-row')].map((r) => [r.querySelector('span').textContent,

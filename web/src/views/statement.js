@@ -5,7 +5,7 @@
 // undo step, the new movements appended, the ledger saved.
 
 import { state } from '../state.js';
-import { L, fmtDate } from '../i18n.js';
+import { L, fmtDate, plural } from '../i18n.js';
 import { esc } from '../format.js';
 import { modal, closeModal, enhanceSelects, flash } from '../shell.js';
 import { pushUndo, persist, saveConfig, invoke, backupOrFail } from '../storage.js';
@@ -316,7 +316,8 @@ function renderSummary() {
   p.take = take;
   p.sum = sum;
   const parts = [
-    `<b id="stmtTake">${L(`Přidá se ${take} položek`, `${take} items will be added`)}</b>, ${L('součet', 'total')} <b class="amt">${money(sum)}</b>`,
+    `<b id="stmtTake">${plural(take, [`Přidá se ${take} položka`, `Přidají se ${take} položky`, `Přidá se ${take} položek`],
+      [`${take} item will be added`, `${take} items will be added`])}</b>, ${L('součet', 'total')} <b class="amt">${money(sum)}</b>`,
     `${L('již v evidenci', 'already there')} ${counts.dup}`,
     `${L('opakované v souboru', 'repeated in the file')} ${counts.repeat}`,
     `${L('nečitelné', 'unreadable')} ${counts.bad}`,
@@ -336,7 +337,8 @@ function renderSummary() {
 function renderApply() {
   const b = byId('stmtApply');
   const closing = S.closing && S.preview.closing !== null && S.preview.lastDate;
-  b.textContent = L(`Importovat ${S.preview.take} položek`, `Import ${S.preview.take} items`);
+  const n = S.preview.take;
+  b.textContent = `${L('Importovat', 'Import')} ${n} ${plural(n, ['položku', 'položky', 'položek'], ['item', 'items'])}`;
   b.disabled = !S.account || (S.preview.take === 0 && !closing);
 }
 
@@ -462,6 +464,9 @@ async function applyStatement() {
   closeModal();
   S = null;
   const { counts } = tally(s.preview.rows);
-  d.alert(L(`Přidáno ${movements.length} položek, ${counts.dup} již bylo v evidenci, ${counts.bad} nečitelných.`,
-    `Added ${movements.length} items, ${counts.dup} were already there, ${counts.bad} unreadable.`));
+  const n = movements.length;
+  const added = plural(n, [`Přidána ${n} položka`, `Přidány ${n} položky`, `Přidáno ${n} položek`],
+    [`Added ${n} item`, `Added ${n} items`]);
+  d.alert(L(`${added}, ${counts.dup} již bylo v evidenci, ${counts.bad} nečitelných.`,
+    `${added}, ${counts.dup} were already there, ${counts.bad} unreadable.`));
 }
