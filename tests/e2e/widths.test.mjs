@@ -70,6 +70,19 @@ const MEASURE = String.raw`
   for (const el of main.querySelectorAll('.cfg-row input.ai-name, .cfg-row input[type=text]')) {
     if (el.scrollWidth > el.clientWidth + 1) out.push('name cut: ' + el.value);
   }
+  // An account's row: the name, then its other fields and buttons on no more than one more line,
+  // each below its caption.
+  for (const row of main.querySelectorAll('.cfg-row')) {
+    const tops = [...row.children].map((c) => c.getBoundingClientRect().top).sort((a, b) => a - b);
+    const lines = 1 + tops.filter((t, i) => i > 0 && t - tops[i - 1] > 20).length;
+    if (lines > 2) out.push('an account row runs to ' + lines + ' lines');
+    break;
+  }
+  const cap = main.querySelector('.cfg-head .i');
+  const cur = main.querySelector('.cfg-row .ai-cur');
+  if (cap && cur && Math.abs(cap.getBoundingClientRect().right - cur.getBoundingClientRect().right) > 2) {
+    out.push('the balance caption is not above its field');
+  }
   // Relative luminance of a computed colour, rgb() or color(srgb …) as color-mix() gives.
   const lum = (c) => {
     const m = c.match(/^rgba?\(([^)]*)\)/) ? c.match(/\(([^)]*)\)/)[1].split(/[ ,\/]+/).map(Number).map((v, i) => (i < 3 ? v / 255 : v))
