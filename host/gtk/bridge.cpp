@@ -65,8 +65,8 @@ const nlohmann::json& member(const nlohmann::json& message, const char* name) {
 }  // namespace
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
-               WindowControls& controls)
-    : view_(view), window_(window), controls_(controls), key_(random_key()) {
+               WindowControls& controls, ScriptDialogs& dialogs)
+    : view_(view), window_(window), controls_(controls), dialogs_(dialogs), key_(random_key()) {
   install_script(manager, key_);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
                                                                          nullptr);
@@ -119,6 +119,14 @@ void Bridge::handle(const nlohmann::json& message, PageReply reply) {
     else run_save_dialog(window_, given, std::move(reply));
   } else if (operation == "shell.open") {
     open_external_address(text_member(message, "url"), std::move(reply));
+  } else if (operation == "window.setLanguage") {
+    const std::string language = text_member(message, "language");
+    if (language != "cs" && language != "en") {
+      reply.error("language must be cs or en");
+      return;
+    }
+    dialogs_.set_language(language);
+    reply.null();
   } else if (operation.rfind("window.", 0) == 0) {
     handle_window(operation, std::move(reply));
   } else {

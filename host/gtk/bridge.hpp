@@ -1,5 +1,6 @@
 // Carries the page's calls of __HOST__ to the host: the storage commands, the file dialogs,
-// the desktop opener and the window operations; every other operation is refused.
+// the desktop opener, the window operations and the page's language for the message boxes;
+// every other operation is refused.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "page_reply.hpp"
+#include "script_dialogs.hpp"
 #include "window_controls.hpp"
 
 namespace cashlark {
@@ -16,7 +18,7 @@ namespace cashlark {
 class Bridge {
  public:
   Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
-         WindowControls& controls);
+         WindowControls& controls, ScriptDialogs& dialogs);
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
@@ -27,6 +29,7 @@ class Bridge {
   WebKitWebView* view_;
   GtkWindow* window_;
   WindowControls& controls_;
+  ScriptDialogs& dialogs_;
   const std::string key_;  // carried by every message of the host's own page script
 };
 

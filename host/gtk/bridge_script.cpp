@@ -73,6 +73,8 @@ const char* const kScript = R"JS((() => {
     unmaximize: windowCall('unmaximize'),
     isMaximized: windowCall('isMaximized'),
     startDragging: windowCall('startDragging'),
+    // The language of the program's own message boxes (the page's alert and confirm).
+    setLanguage: (language) => call(() => ({ op: 'window.setLanguage', language: plain(language, 'language', 0) })),
   });
 
   const host = Object.freeze({

@@ -25,7 +25,8 @@ MainWindow::MainWindow(bool automation)
 
   install_navigation_lock(view_);
   controls_ = std::make_unique<WindowControls>(window, GTK_WIDGET(view_));
-  bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_);
+  dialogs_ = std::make_unique<ScriptDialogs>(view_, window, automation);
+  bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_, *dialogs_);
   watch_ = std::make_unique<DataWatch>(view_);
   process_watch_ = std::make_unique<WebProcessWatch>(view_, window);
   if (automation) connect_automation(context_.get(), view_, window_);

@@ -9,6 +9,7 @@
 #include "bridge.hpp"
 #include "data_watch.hpp"
 #include "gobject_ptr.hpp"
+#include "script_dialogs.hpp"
 #include "web_process_watch.hpp"
 #include "window_controls.hpp"
 
@@ -33,6 +34,7 @@ class MainWindow {
   GtkWidget* window_;        // owned by GTK's toplevel list until destroyed
   WebKitWebView* view_;      // owned by the window
   std::unique_ptr<WindowControls> controls_;
+  std::unique_ptr<ScriptDialogs> dialogs_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<DataWatch> watch_;
   std::unique_ptr<WebProcessWatch> process_watch_;

@@ -106,7 +106,7 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   assert.deepEqual(cal.day8, [[`it${fut(D(8))} transfer`, `⇄ Na spoření${MINUS}5${NB}000 Kč`]]);
   assert.deepEqual(cal.day20, [], 'a loan account\'s movement is not in the calendar');
   assert.equal(cal.day15, 5);
-  assert.equal(cal.more, '+2 dalších');
+  assert.equal(cal.more, '+2 další');
 
   const aside = await app.exec(`const a = document.getElementById('monthAside');
     return { rows: [...a.querySelectorAll('.ma-row')].map((r) => [r.querySelector('span').textContent,
@@ -442,21 +442,26 @@ test('another tab opens at its top, not at the scroll position the month list wa
   await app.cmd('POST', '/window/rect', { width, height });
 });
 
-test('in a narrow window the About and window buttons stay whole and in view, the actions give way, the month names fit', async () => {
+test('in a narrow window the About and window buttons stay whole and in view, the actions stay whole down to 860 px, the month names fit', async () => {
   const { width, height } = await app.cmd('GET', '/window/rect');
-  for (const w of [1000, 820]) {
+  for (const w of [1000, 860, 820]) {
     await app.cmd('POST', '/window/rect', { width: w, height: 760 });
     await app.waitFor(() => app.exec('return innerWidth < arguments[0] + 1', w), { message: `window ${w} px wide` });
     const bar = await app.exec(`const vw = innerWidth;
       const box = (id) => { const e = document.getElementById(id); const r = e.getBoundingClientRect();
         return { inView: r.left >= 0 && r.right <= vw + 0.5, whole: e.scrollWidth <= e.clientWidth + 1 }; };
       return { close: box('wClose'), min: box('wMin'), about: box('btnAbout'),
+        // Where they can, the actions start above the sidebar's edge; in a narrow window the
+        // wordmark gives up that room rather than cut an action's name.
         firstAction: Math.round(document.getElementById('btnAdd').getBoundingClientRect().left),
+        cutActions: vw < 860 ? [] : [...document.querySelectorAll('#titlebar .toolbtn')].filter((b) => b.scrollWidth > b.clientWidth + 1).map((b) => b.id),
         cutMonths: [...document.querySelectorAll('.mstrip-b, .mstrip-today')].filter((b) => b.scrollWidth > b.clientWidth).map((b) => b.textContent) };`);
-    assert.deepEqual(bar, {
+    const { firstAction, ...rest } = bar;
+    assert.deepEqual(rest, {
       close: { inView: true, whole: true }, min: { inView: true, whole: true }, about: { inView: true, whole: true },
-      firstAction: 288, cutMonths: [],
+      cutActions: [], cutMonths: [],
     }, `at ${w} px`);
+    assert.ok(firstAction >= 100 && firstAction <= 288, `the wordmark keeps its room (${firstAction})`);
   }
   await app.screenshot('month-cs-820-titlebar');
   await app.cmd('POST', '/window/rect', { width, height });

@@ -117,3 +117,40 @@ test('the save dialog asks before it replaces a file, and the export is written 
     await rm(cwd, { recursive: true, force: true });
   }
 });
+
+test('a question of the page is the program\'s own box titled Cashlark; Enter keeps the data, the confirming button goes on', async () => {
+  const run = await start();
+  const file = path.join(run.home, 'Dropbox', 'Trovanek', 'cashlark.csv');
+  try {
+    // A click on "Delete all" (the sixth action, 756–859 px from the left in a 1920 px window)
+    // asks; until the page has loaded the click does nothing, and it is tried again.
+    const before = new Set(visible());
+    const ask = async () => {
+      for (let attempt = 0; attempt < 10; attempt++) {
+        xdo('mousemove', '--window', run.win, '807', '20', 'click', '1');
+        const box = await waitFor(() => visible().find((w) => !before.has(w)
+          && !/Geometry: 1x1\b/.test(xdo('getwindowgeometry', w))), 4000);
+        if (box) return box;
+      }
+      return null;
+    };
+    const box = await ask();
+    assert.ok(box, `a window of its own for the question (windows: ${visible().map((w) => `${w} ${xdo('getwindowname', w)}`).join(', ')}; before: ${[...before].join(', ')})`);
+    assert.equal(xdo('getwindowname', box), 'Cashlark');
+    press(box, 'Return');
+    assert.ok(await waitFor(() => !visible().includes(box), 10000), 'Enter answers the question');
+    await sleep(500);
+    assert.equal(await readFile(file, 'utf8'), LEDGER, 'Enter is the way out: nothing deleted');
+
+    const again = await ask();
+    assert.ok(again, 'the question again');
+    // One step back from the way out (or from no focus at all) is the confirming button.
+    press(again, 'shift+Tab');
+    press(again, 'Return');
+    const emptied = await waitFor(async () => (await readFile(file, 'utf8')) !== LEDGER, 10000);
+    assert.ok(emptied, `the confirming button deletes (still ${visible().includes(again) ? 'asking' : 'not asking'})`);
+    assert.equal((await readFile(file, 'utf8')).trim(), HEADER);
+  } finally {
+    await stop(run);
+  }
+});

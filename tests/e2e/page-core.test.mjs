@@ -33,8 +33,8 @@ const LANGS = {
   cs: {
     config: null,
     buttons: {
-      btnAdd: ['+ Položka', null],
-      btnUndo: ['↶ Zpět', 'Vrátit poslední změnu (Ctrl+Z)'],
+      btnAdd: ['+ Položka', 'Nová položka (Ctrl+N)'],
+      btnUndo: ['↶ Zpět', 'Vrátit poslední změnu (Ctrl+Z) · znovu provést: Ctrl+Shift+Z nebo Ctrl+Y'],
       btnImport: ['Import CSV', 'Načíst data z CSV souboru'],
       btnExport: ['Export', 'Export CSV nebo PDF, měsíc/rok/vše'],
       btnDelMonth: ['Smazat měsíc', 'Smazat položky zobrazeného měsíce'],
@@ -53,8 +53,8 @@ const LANGS = {
   en: {
     config: '{"lang":"en"}',
     buttons: {
-      btnAdd: ['+ Item', null],
-      btnUndo: ['↶ Undo', 'Undo last change (Ctrl+Z)'],
+      btnAdd: ['+ Item', 'New item (Ctrl+N)'],
+      btnUndo: ['↶ Undo', 'Undo last change (Ctrl+Z) · redo: Ctrl+Shift+Z or Ctrl+Y'],
       btnImport: ['Import CSV', 'Load data from a CSV file'],
       btnExport: ['Export', 'Export CSV or PDF — month/year/all'],
       btnDelMonth: ['Delete month', 'Delete items of the shown month'],
@@ -449,7 +449,10 @@ test('Ctrl+Z: a typed field takes back its own typing, an open dialog keeps the 
   assert.equal(await flashText(), 'Není co vrátit.');
   await resetFlash();
   await app.keys('Z', [KEY.CONTROL, KEY.SHIFT]);
-  assert.equal(await flashText(), 'Není co vrátit.', 'Ctrl+Shift+Z is undo too');
+  assert.equal(await flashText(), 'Není co znovu provést.', 'Ctrl+Shift+Z is redo, not undo');
+  await resetFlash();
+  await app.keys('y', [KEY.CONTROL]);
+  assert.equal(await flashText(), 'Není co znovu provést.', 'Ctrl+Y is redo');
 });
 
 // ─────────────── Title bar ───────────────
@@ -472,6 +475,20 @@ test('the title bar: its buttons in order, drag regions, and the window buttons 
   assert.deepEqual(bar.classes, ['toolbtn primary', 'toolbtn', 'toolbtn danger', 'toolbtn danger', 'toolbtn about-btn']);
   assert.deepEqual(bar.wbtns, [false, true, true]);
   assert.deepEqual(bar.wtext, ['—', '✕']);
+
+  // Whatever the pointer meets along the middle of the bar that is not a button moves the window:
+  // the wordmark, both its halves, the gaps and the empty middle.
+  const misses = await app.exec(`const t = document.getElementById('titlebar');
+    const r = t.getBoundingClientRect();
+    const y = r.top + r.height / 2;
+    const out = [];
+    for (let x = r.left + 1; x < r.right - 1; x += 4) {
+      const el = document.elementFromPoint(x, y);
+      if (!el || el.closest('button')) continue;
+      if (!el.hasAttribute('data-drag-region') || el.getAttribute('data-drag-region') === 'false') out.push([x, el.tagName, el.className]);
+    }
+    return out;`);
+  assert.deepEqual(misses, [], 'points of the title bar that would not drag the window');
 });
 
 // Last: this ends the program.

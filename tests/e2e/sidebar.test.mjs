@@ -114,7 +114,7 @@ test('tiles, totals, warning, flow, outlook and coming-up items of the next mont
 });
 
 test('the reminder banner shows the age of the latest anchor; ✕ hides it on every tab', async () => {
-  assert.equal(await bannerText(), `💡 Naposledy jsi zapsal stav účtů před 10 dní (${czDate(isoOffset(-10))}). Kolik teď reálně máš?`);
+  assert.equal(await bannerText(), `💡 Naposledy jsi zapsal stav účtů před 10 dny (${czDate(isoOffset(-10))}). Kolik teď reálně máš?`);
   await app.click('#raX');
   await app.waitFor(async () => (await bannerText()) === null, { message: 'banner hidden' });
   await app.click('.tabs button[data-tab="year"]');
@@ -127,7 +127,7 @@ test('the reminder banner shows the age of the latest anchor; ✕ hides it on ev
 test('the all-accounts dialog writes one anchor per filled field and reports the count', async () => {
   await app.restart(); // closing the banner lasts for one run of the program only
   await app.waitSidebar();
-  assert.match(await bannerText(), /před 10 dní/);
+  assert.match(await bannerText(), /před 10 dny/);
   await app.click('#raBtn');
   await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .modal.wide")'));
   assert.equal(await app.text('#modalRoot h3'), `Aktuální stav účtů — ${czDate(today)}`);
@@ -216,7 +216,7 @@ test('the reminder appears on the seventh day after the latest anchor, not on th
     await writeFiles(other.home, { 'Dropbox/Trovanek/cashlark.csv': ledger(7) });
     await other.restart();
     await other.waitFor(() => other.exec('return !!document.querySelector("#side .acct")'));
-    assert.equal(await banner(), `💡 Naposledy jsi zapsal stav účtů před 7 dní (${czDate(isoOffset(-7))}). Kolik teď reálně máš?`);
+    assert.equal(await banner(), `💡 Naposledy jsi zapsal stav účtů před 7 dny (${czDate(isoOffset(-7))}). Kolik teď reálně máš?`);
   } finally {
     await other.close();
   }

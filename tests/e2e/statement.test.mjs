@@ -113,16 +113,16 @@ test('a Windows-1250 statement into an account: Czech letters, the preview, the 
     ['', '', 'Konečný zůstatek · 33 571,50', '', null],
   ]);
   assert.deepEqual(p.rows.map((r) => r.cells[4]), ['nová', 'nová', 'nová', 'opakuje se v souboru', 'nečitelná (částka)', 'mimo tabulku']);
-  assert.equal(p.take, 'Přidá se 4 položek');
+  assert.equal(p.take, 'Přidají se 4 položky');
   assert.match(p.summary, /součet 23\u00a0571,50 · již v evidenci 0 · opakované v souboru 1 · nečitelné 1/);
   assert.match(p.summary, /Zadat konečný zůstatek výpisu 33\u00a0571,50 jako stav účtu k 7\. 1\. 2026/);
-  assert.equal(p.apply, 'Importovat 4 položek');
+  assert.equal(p.apply, 'Importovat 4 položky');
   await app.screenshot('statement-cs');
 
   // The closing balance goes in as the account's balance on the statement's last date.
   await app.click('#stmtClosing');
   await app.click('#stmtApply');
-  await answerBox('Přidáno 4 položek, 0 již bylo v evidenci, 1 nečitelných.');
+  await answerBox('Přidány 4 položky, 0 již bylo v evidenci, 1 nečitelných.');
   const added = [
     '2026-01-02,pohyb,Běžný,,"Žabka, Nákup potravin",-1250.50,0,0,,',
     '2026-01-03,pohyb,Běžný,,"Zaměstnavatel s.r.o., Výplata",25000.00,0,0,,',

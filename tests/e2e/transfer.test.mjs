@@ -132,7 +132,7 @@ test('delete month takes a backup, removes the month\'s movements and leaves its
   const before = (await backupTexts()).length;
   const month = await app.exec('return document.querySelector("#main .monthbar h2").textContent');
   await app.click('#btnDelMonth');
-  await answerBox(`Smazat všech 3 položek za ${month}?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)`);
+  await answerBox(`Smazat všechny 3 položky za ${month}?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)`);
   const left = LEDGER.split('\n').filter((l) => !(l.startsWith(ym) && l.includes(',pohyb,'))).join('\n');
   await waitFile(left, 'month deleted');
   assert.ok(left.includes(`${ym}-01,kotva,Spoření`));

@@ -35,11 +35,12 @@ export const LANGUAGES = [
 ];
 
 // Title-bar buttons whose texts follow the language. The static document carries the Czech
-// texts; the Add button never gets a tooltip.
+// texts. A button with a keyboard shortcut names it in its tooltip.
 export const TITLE_BUTTONS = [
-  { id: 'btnAdd', cs: '+ Položka', en: '+ Item', tipCs: null, tipEn: null },
+  { id: 'btnAdd', cs: '+ Položka', en: '+ Item', tipCs: 'Nová položka (Ctrl+N)', tipEn: 'New item (Ctrl+N)' },
   { id: 'btnUndo', cs: '↶ Zpět', en: '↶ Undo',
-    tipCs: 'Vrátit poslední změnu (Ctrl+Z)', tipEn: 'Undo last change (Ctrl+Z)' },
+    tipCs: 'Vrátit poslední změnu (Ctrl+Z) · znovu provést: Ctrl+Shift+Z nebo Ctrl+Y',
+    tipEn: 'Undo last change (Ctrl+Z) · redo: Ctrl+Shift+Z or Ctrl+Y' },
   { id: 'btnImport', cs: 'Import CSV', en: 'Import CSV',
     tipCs: 'Načíst data z CSV souboru', tipEn: 'Load data from a CSV file' },
   { id: 'btnExport', cs: 'Export', en: 'Export',
@@ -51,6 +52,33 @@ export const TITLE_BUTTONS = [
   { id: 'btnAbout', cs: 'ⓘ O aplikaci', en: 'ⓘ About',
     tipCs: 'O aplikaci · měna · jazyk', tipEn: 'About · currency · language' },
 ];
+
+const MONTHS_EN_SHORT = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+function dateParts(iso) {
+  const [y, m, d] = String(iso).split('-');
+  return [y, parseInt(m, 10), parseInt(d, 10)];
+}
+
+// A whole date as the language writes it: "15. 12. 2026" / "15 Dec 2026".
+export function fmtDate(iso) {
+  const [y, m, d] = dateParts(iso);
+  return state.lang === 'en' ? `${d} ${MONTHS_EN_SHORT[m - 1]} ${y}` : `${d}. ${m}. ${y}`;
+}
+
+// A day of the year without the year: "15. 12." / "15 Dec".
+export function fmtDay(iso) {
+  const [, m, d] = dateParts(iso);
+  return state.lang === 'en' ? `${d} ${MONTHS_EN_SHORT[m - 1]}` : `${d}. ${m}.`;
+}
+
+// The form of a counted noun: Czech has one for 1, one for 2–4 and one for 5 and more (and 0);
+// English one for 1 and one for the rest.
+export function plural(n, [cs1, cs2, cs5], [en1, enN]) {
+  const a = Math.abs(n);
+  if (state.lang === 'en') return a === 1 ? en1 : enN;
+  return a === 1 ? cs1 : a >= 2 && a <= 4 ? cs2 : cs5;
+}
 
 // Picks the English text when the language is English, the Czech one otherwise.
 export function L(cs, en) {
@@ -75,5 +103,20 @@ export function applyLang() {
     if (!el) continue;
     el.textContent = en ? b.en : b.cs;
     if (b.tipCs !== null) el.title = en ? b.tipEn : b.tipCs;
+  }
+  tellHost(en ? 'en' : 'cs');
+}
+
+// The host shows the page's alert and confirm as message boxes of its own, with buttons in the
+// page's language.
+function tellHost(language) {
+  if (typeof window === 'undefined') return;
+  try {
+    const win = window.__HOST__?.window?.getCurrentWindow?.();
+    if (win && typeof win.setLanguage === 'function') {
+      Promise.resolve(win.setLanguage(language)).catch((err) => console.warn('setLanguage', err));
+    }
+  } catch (err) {
+    console.warn('setLanguage', err);
   }
 }

@@ -4,8 +4,9 @@ import { applyLang } from './i18n.js';
 import { closeModal, enhanceSelects, flash, installKeyboard, installTypedTextRepair, modal, wireWindow } from './shell.js';
 import { state } from './state.js';
 import { renderAll, emptyHero } from './render.js';
+import { focusListSearch } from './views/find.js';
 import { openDay } from './views/editor.js';
-import { boot, setUi, undo, flushSaves } from './storage.js';
+import { boot, setUi, undo, redo, flushSaves } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
 import { setDesktop } from './views/desktop.js';
 import { prepareFaces } from './fonts.js';
@@ -27,7 +28,7 @@ for (const [id, action] of Object.entries(TITLE_ACTIONS)) {
   if (b) b.onclick = () => action();
 }
 
-installKeyboard(undo);
+installKeyboard(undo, { onRedo: redo, onNew: openAdd, onFind: focusListSearch });
 installTypedTextRepair();
 // A change is saved right after the frame that shows it; closing within that frame must not lose
 // it, whether by the close button or by the page ending otherwise.

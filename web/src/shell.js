@@ -18,6 +18,7 @@ export function modal(html, { dismiss = null } = {}) {
   closeSelPopWithin(root);
   root.innerHTML = `<div class="overlay">${html}</div>`;
   onDismiss = dismiss;
+  setBehindInert(true);
   const overlay = root.firstElementChild;
 
   // Only a click that both starts and ends on the dimmed area dismisses: a text selection dragged
@@ -76,6 +77,50 @@ export function closeModal() {
   if (!root) return;
   closeSelPopWithin(root);
   root.innerHTML = '';
+  setBehindInert(false);
+}
+
+// While a dialog is open the title bar and the two columns behind it take no focus and no clicks:
+// a Tab that wandered behind the editor could reach "+ Item", and Enter there would replace the
+// half-filled editor.
+const BEHIND = ['titlebar', 'app'];
+function setBehindInert(on) {
+  for (const id of BEHIND) {
+    const el = document.getElementById(id);
+    if (!el) continue;
+    if (on) el.setAttribute('inert', '');
+    else el.removeAttribute('inert');
+  }
+}
+
+const FOCUSABLE = 'button, [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
+
+// The elements of the open dialog that Tab visits, in document order.
+function dialogStops(overlay) {
+  return Array.from(overlay.querySelectorAll(FOCUSABLE)).filter((el) =>
+    !el.disabled && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden');
+}
+
+// Tab and Shift+Tab go round within the open dialog: from its last stop back to its first and
+// the other way, and from anywhere outside it into it.
+function keepTabInDialog(e) {
+  const overlay = modalRoot()?.firstElementChild;
+  if (!overlay) return;
+  const stops = dialogStops(overlay);
+  if (!stops.length) { e.preventDefault(); return; }
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const at = document.activeElement;
+  if (!overlay.contains(at) || at === overlay.querySelector('.modal')) {
+    e.preventDefault();
+    (e.shiftKey ? last : first).focus();
+  } else if (!e.shiftKey && at === last) {
+    e.preventDefault();
+    first.focus();
+  } else if (e.shiftKey && at === first) {
+    e.preventDefault();
+    last.focus();
+  }
 }
 
 // Closes the open dialog as a dismissal: Escape or a click on the dimmed area.
@@ -143,6 +188,11 @@ export function enhanceSelects(root = document) {
       openSelPop(sel);
     });
     sel.addEventListener('keydown', (e) => {
+      if (_selPop && _selSrc === sel && listKey(e)) {
+        e.preventDefault();
+        e.stopPropagation();
+        return;
+      }
       if (!OPEN_KEYS.has(e.key)) return;
       e.preventDefault();
       e.stopPropagation();
@@ -233,6 +283,55 @@ export function openSelPop(sel) {
   }, 0);
 }
 
+// The open list is worked from the keyboard while its select keeps the focus: the arrows, Home
+// and End move the highlight, Enter and Space pick the highlighted entry, and a typed letter moves
+// to the next entry that begins with it (accents and case aside). Tells whether it took the key.
+function listKey(e) {
+  const items = Array.from(_selPop.querySelectorAll('.sel-pop-opt'));
+  if (!items.length) return false;
+  let at = items.findIndex((it) => it.classList.contains('hl'));
+  if (at < 0) at = items.findIndex((it) => it.classList.contains('sel'));
+  const move = (i) => highlight(items, Math.max(0, Math.min(items.length - 1, i)));
+  switch (e.key) {
+    case 'ArrowDown': move(at + 1); return true;
+    case 'ArrowUp': move(at < 0 ? items.length - 1 : at - 1); return true;
+    case 'Home': move(0); return true;
+    case 'End': move(items.length - 1); return true;
+    case 'Enter':
+    case ' ': {
+      const sel = _selSrc;
+      if (at >= 0) pickOption(sel, at);
+      closeSelPop();
+      return true;
+    }
+    case 'Tab': closeSelPop(); return false;
+    default: break;
+  }
+  if (e.key.length !== 1 || e.ctrlKey || e.metaKey || e.altKey) return false;
+  const letter = fold(e.key);
+  for (let k = 1; k <= items.length; k++) {
+    const i = (Math.max(at, 0) + k) % items.length;
+    if (fold(items[i].textContent.trim()).startsWith(letter)) {
+      highlight(items, i);
+      return true;
+    }
+  }
+  return true;
+}
+
+const fold = (t) => t.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+
+function highlight(items, i) {
+  for (const it of items) it.classList.remove('hl');
+  const it = items[i];
+  it.classList.add('hl');
+  const pop = _selPop;
+  const top = it.offsetTop;
+  const bottom = top + it.offsetHeight;
+  if (top < pop.scrollTop) pop.scrollTop = top;
+  else if (bottom > pop.scrollTop + pop.clientHeight) pop.scrollTop = bottom - pop.clientHeight;
+}
+
 // Applies a pick from the drawn list to its select: the value changes and a bubbling change event
 // follows, unless the entry is the current value or the select has left the page meanwhile (its
 // region was re-rendered), in which case nothing fires. Tells whether the value changed.
@@ -295,8 +394,11 @@ function takeBackTyping(field) {
 // The document's one key handler: Escape closes the option list first, the dialog second.
 // Ctrl+Z / Cmd+Z undoes the last change of the ledger, except in a text field the user has typed
 // into (the field's own undo) and while a dialog is open: the dialog holds work on rows that the
-// undo would change or move under it, out of sight.
-export function installKeyboard(onUndo) {
+// undo would change or move under it, out of sight. Ctrl+Shift+Z and Ctrl+Y redo under the same
+// rules; Ctrl+N opens a new item and Ctrl+F goes to the search of the month's list, neither of
+// them while a dialog is open. Tab stays within an open dialog, and an element that stands for a
+// button (an account tile, a day of the calendar) opens with Enter or Space.
+export function installKeyboard(onUndo, { onRedo = null, onNew = null, onFind = null } = {}) {
   document.addEventListener('focusin', (e) => {
     const f = e.target;
     typedInto.delete(f);
@@ -309,7 +411,23 @@ export function installKeyboard(onUndo) {
       else if (isModalOpen()) dismissModal();
       return;
     }
-    if ((e.ctrlKey || e.metaKey) && typeof e.key === 'string' && e.key.toLowerCase() === 'z') {
+    if (e.key === 'Tab' && isModalOpen()) {
+      keepTabInDialog(e);
+      return;
+    }
+    if ((e.key === 'Enter' || e.key === ' ') && !e.ctrlKey && !e.metaKey && !e.altKey
+        && actsAsButton(e.target)) {
+      e.preventDefault();
+      e.target.click();
+      return;
+    }
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || typeof e.key !== 'string') return;
+    const k = e.key.toLowerCase();
+    if ((k === 'z' && e.shiftKey) || (k === 'y' && !e.shiftKey)) {
+      e.preventDefault();
+      if (fieldOwnsUndo(e.target) || isModalOpen() || !onRedo) return;
+      onRedo();
+    } else if (k === 'z') {
       e.preventDefault();
       if (fieldOwnsUndo(e.target)) {
         takeBackTyping(e.target);
@@ -317,8 +435,20 @@ export function installKeyboard(onUndo) {
       }
       if (isModalOpen()) return;
       onUndo();
+    } else if (k === 'n' && !e.shiftKey && onNew) {
+      e.preventDefault();
+      if (!isModalOpen()) onNew();
+    } else if (k === 'f' && !e.shiftKey && onFind) {
+      e.preventDefault();
+      if (!isModalOpen()) onFind();
     }
   });
+}
+
+// A focusable element drawn as a tile or a cell that does what a button does on a click.
+function actsAsButton(t) {
+  return !!(t && t.getAttribute && t.getAttribute('role') === 'button'
+    && t.tagName.toUpperCase() !== 'BUTTON' && t.hasAttribute('tabindex'));
 }
 
 // ───────────── Host: links and window ─────────────

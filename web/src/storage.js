@@ -8,7 +8,7 @@ export { LS_CSV, LS_CONFIG, LS_LAST_BACKUP, LS_UNSAVED } from './storage/keys.js
 export { loadConfig, saveConfig } from './storage/config.js';
 export { loadData, saveData, persist, saveSoon, flushSaves } from './storage/ledger.js';
 export { maybeDailyBackup, backupNow, backupOrFail } from './storage/backups.js';
-export { UNDO_LIMIT, pushUndo, undo, resetUndo, undoDepth } from './storage/undo.js';
+export { UNDO_LIMIT, pushUndo, undo, redo, resetUndo, undoDepth, redoDepth } from './storage/undo.js';
 export {
   loadProfilesMeta, saveProfilesMeta, setActiveProfile,
   switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX, profileNameTooLong,

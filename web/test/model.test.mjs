@@ -280,8 +280,9 @@ describe('re-anchoring helpers', () => {
     }
   });
   test('daysWord', () => {
-    const cases = [[0, 'dní', 'days'], [1, 'dní', 'days'], [2, 'dny', 'days'], [4, 'dny', 'days'], [5, 'dní', 'days'],
-      [7, 'dní', 'days'], [-3, 'dny', 'days'], [22, 'dní', 'days']];
+    // The word follows "před" ("before"), which asks for the instrumental: před 1 dnem, před 8 dny.
+    const cases = [[0, 'dny', 'days'], [1, 'dnem', 'day'], [2, 'dny', 'days'], [4, 'dny', 'days'], [5, 'dny', 'days'],
+      [7, 'dny', 'days'], [-3, 'dny', 'days'], [22, 'dny', 'days'], [-1, 'dnem', 'day']];
     for (const [n, cs, en] of cases) {
       assert.equal(M.daysWord(n, 'cs'), cs, `cs ${n}`);
       assert.equal(M.daysWord(n, 'en'), en, `en ${n}`);

@@ -53,7 +53,11 @@ test('monthItems: sign filter and search', () => {
     ['all', 'mbank', [1, 5, 2, 3, 0, 4, 13, 11]], // account, case-insensitive
     ['all', 'NÁJEM', [0, 4, 12]], // description
     ['all', 'bydlení', [0, 4, 12]], // category
-    ['all', 'najem', []], // accents are not folded
+    ['all', 'najem', [0, 4, 12]], // typed without accents: accents are folded on both sides
+    ['all', 'NAJEM GARAZE', [12]], // … and case with them
+    ['all', 'bydleni', [0, 4, 12]],
+    ['all', 'kava', [3]],
+    ['all', 'spořeni', [12, 11]], // a half-accented query: the account and a description
     ['all', '   ', [1, 5, 2, 3, 0, 4, 12, 13, 11]], // spaces only: no search
     ['all', '  káva ', [3]], // trimmed
     ['all', 'nájem mbank', [0]], // one text: description, account, category joined by spaces

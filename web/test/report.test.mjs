@@ -34,10 +34,13 @@ function parse(html) {
   const text = (cls) => (html.match(new RegExp(`<div class="${cls}">(.*?)</div>`)) || [])[1];
   const tables = [...html.matchAll(/<table class="([^"]*)">(.*?)<\/table>/g)].map(([, cls, t]) => ({
     cls,
-    head: [...t.matchAll(/<th>(.*?)<\/th>/g)].map((m) => m[1]),
-    rows: [...t.matchAll(/<tr>(<td.*?)<\/tr>/g)].map((m) => [...m[1].matchAll(/<td( class="r")?>(.*?)<\/td>/g)]
+    head: [...t.matchAll(/<th(?: class="r")?>(.*?)<\/th>/g)].map((m) => m[1]),
+    // Which columns are aligned right, as the header says; every row's cells follow the header.
+    right: [...t.matchAll(/<th( class="r")?>/g)].map((m) => !!m[1]),
+    total: /<tr class="total">/.test(t),
+    rows: [...t.matchAll(/<tr(?: class="total")?>(<td.*?)<\/tr>/g)].map((m) => [...m[1].matchAll(/<td( class="r")?>(.*?)<\/td>/g)]
       .map((c, i) => {
-        assert.equal(!!c[1], i > 0, 'every cell but the first is right-aligned');
+        assert.equal(!!c[1], [...t.matchAll(/<th( class="r")?>/g)].map((h) => !!h[1])[i], `cell ${i} aligned as its header`);
         return c[2];
       })),
   }));
@@ -47,10 +50,14 @@ function parse(html) {
   return { brand: text('rep-brand'), title: text('rep-title'), date: text('rep-date'), sum, h2, tables };
 }
 
-test('repTable: header cells, right-aligned cells after the first, total row unless told otherwise', () => {
+test('repTable: a header to repeat, text columns left and numbers right, total row unless told otherwise', () => {
   assert.equal(repTable(['A', 'B'], [['x', '1'], ['y', '2']]),
-    '<table class="rep"><tr><th>A</th><th>B</th></tr><tr><td>x</td><td class="r">1</td></tr><tr><td>y</td><td class="r">2</td></tr></table>');
-  assert.equal(repTable(['A'], [], { noTotal: true }), '<table class="rep no-total"><tr><th>A</th></tr></table>');
+    '<table class="rep"><thead><tr><th>A</th><th class="r">B</th></tr></thead><tbody>'
+    + '<tr><td>x</td><td class="r">1</td></tr><tr class="total"><td>y</td><td class="r">2</td></tr></tbody></table>');
+  assert.equal(repTable(['A'], [], { noTotal: true }), '<table class="rep no-total"><thead><tr><th>A</th></tr></thead><tbody></tbody></table>');
+  assert.equal(repTable(['A', 'B', 'C'], [['x', 'y', '1']], { noTotal: true, left: 2 }),
+    '<table class="rep no-total"><thead><tr><th>A</th><th>B</th><th class="r">C</th></tr></thead><tbody>'
+    + '<tr><td>x</td><td>y</td><td class="r">1</td></tr></tbody></table>');
 });
 
 test('month report: the month\'s flow, every movement listed by date, balances at the month\'s end', () => {
@@ -64,6 +71,8 @@ test('month report: the month\'s flow, every movement listed by date, balances a
   const [items, balances] = r.tables;
   assert.equal(items.cls, 'rep no-total');
   assert.deepEqual(items.head, ['Datum', 'Popis', 'Účet', 'Kategorie', 'Částka']);
+  assert.deepEqual(items.right, [false, false, false, false, true], 'text left, the amount right');
+  assert.equal(items.total, false);
   assert.deepEqual(items.rows, [
     ['3. 1. 2026', 'oprava', 'Byt &lt;&amp;&gt;', '', k('-100')],
     ['5. 1. 2026', 'Nákup &lt;b&gt;', 'Běžný', 'Jídlo &amp; pití', k('-250')],
@@ -73,6 +82,7 @@ test('month report: the month\'s flow, every movement listed by date, balances a
   assert.deepEqual(r.h2, ['Zůstatky k 31. 1. 2026']);
   assert.equal(balances.cls, 'rep');
   assert.deepEqual(balances.head, ['Účet', 'Zůstatek']);
+  assert.equal(balances.total, true);
   assert.deepEqual(balances.rows, [
     ['Běžný', k('-4 150')],
     ['Hypotéka (úvěr)', k('-195 000')],
@@ -88,11 +98,11 @@ test('an empty month: zero totals, an items table of its header alone, balances 
   const html = withState({ lang: 'en', currency: 'USD' }, () => buildReport(ctx(ledger), 'month', { viewYear: 2026, viewMonth: 5 }));
   const r = parse(html);
   assert.equal(r.title, 'Monthly overview — June 2026');
-  assert.equal(r.date, 'printed 25. 1. 2026');
+  assert.equal(r.date, 'printed 25 Jan 2026');
   assert.deepEqual(r.sum, [['Income', '$ 0'], ['Expenses', '$ 0'], ['Balance', '$ 0']]);
   assert.deepEqual(r.tables[0].head, ['Date', 'Description', 'Account', 'Category', 'Amount']);
   assert.deepEqual(r.tables[0].rows, []);
-  assert.deepEqual(r.h2, ['Balances as of 30. 6. 2026']);
+  assert.deepEqual(r.h2, ['Balances as of 30 Jun 2026']);
   assert.deepEqual(r.tables[1].rows, [
     ['Běžný', '$ 25,850'], ['Hypotéka (loan)', '−$ 195,000'], ['Byt &lt;&amp;&gt; (asset)', '$ 0'],
     ['Total (excl. assets)', '−$ 169,150'],
@@ -139,7 +149,7 @@ test('year report: the flow and the total with loans at each month\'s end, "—"
   const r = parse(withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(ctx(), 'year', JAN)));
   assert.equal(r.title, 'Roční přehled 2026');
   const [months, cats] = r.tables;
-  assert.deepEqual(months.head, ['Měsíc', 'Příjmy', 'Výdaje', 'Saldo', 'Celkem ke konci']);
+  assert.deepEqual(months.head, ['Měsíc', 'Příjmy', 'Výdaje', 'Saldo', 'Celkem ke konci (se závazky)']);
   assert.equal(months.rows.length, 13);
   // Only the cash account's movements are flow: the asset repair is left out, the loan payment counts.
   assert.deepEqual(months.rows[0], ['Leden', k('100'), k('-5 250'), k('-5 150'), k('-199 150')]);

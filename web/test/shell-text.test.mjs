@@ -49,9 +49,9 @@ test('applyLang switches tables, document language and title-bar texts', (t) => 
     assert.equal(i18n.DOW[0], 'Mon');
     assert.equal(doc.els.btnAdd.textContent, '+ Item');
     assert.equal(doc.els.btnUndo.textContent, '↶ Undo');
-    assert.equal(doc.els.btnUndo.title, 'Undo last change (Ctrl+Z)');
+    assert.equal(doc.els.btnUndo.title, 'Undo last change (Ctrl+Z) · redo: Ctrl+Shift+Z or Ctrl+Y');
     assert.equal(doc.els.btnAbout.textContent, 'ⓘ About');
-    assert.equal(doc.els.btnAdd.title, 'untouched', 'the Add button never gets a tooltip');
+    assert.equal(doc.els.btnAdd.title, 'New item (Ctrl+N)', 'the Add button names its shortcut');
   });
 
   withState({ lang: 'cs' }, () => {
@@ -142,4 +142,33 @@ test('welcome panel and tab names follow the language', () => {
     assert.match(html, /class="toolbtn primary">Zadat stavy účtů</);
     assert.match(html, /data-tab="acct">Účty</);
   });
+});
+
+test('dates are written in the form of the page language', () => {
+  const cases = [
+    // iso, Czech date, Czech day, English date, English day
+    ['2026-12-15', '15. 12. 2026', '15. 12.', '15 Dec 2026', '15 Dec'],
+    ['2026-01-05', '5. 1. 2026', '5. 1.', '5 Jan 2026', '5 Jan'],
+    ['2025-05-31', '31. 5. 2025', '31. 5.', '31 May 2025', '31 May'],
+  ];
+  for (const [iso, csDate, csDay, enDate, enDay] of cases) {
+    withState({ lang: 'cs' }, () => {
+      assert.equal(i18n.fmtDate(iso), csDate);
+      assert.equal(i18n.fmtDay(iso), csDay);
+    });
+    withState({ lang: 'en' }, () => {
+      assert.equal(i18n.fmtDate(iso), enDate);
+      assert.equal(i18n.fmtDay(iso), enDay);
+    });
+  }
+});
+
+test('counted nouns take the form their count asks for', () => {
+  const word = (n) => i18n.plural(n, ['účet', 'účty', 'účtů'], ['account', 'accounts']);
+  const cases = [[0, 'účtů', 'accounts'], [1, 'účet', 'account'], [2, 'účty', 'accounts'], [4, 'účty', 'accounts'],
+    [5, 'účtů', 'accounts'], [11, 'účtů', 'accounts'], [22, 'účtů', 'accounts']];
+  for (const [n, cs, en] of cases) {
+    withState({ lang: 'cs' }, () => assert.equal(word(n), cs, `cs ${n}`));
+    withState({ lang: 'en' }, () => assert.equal(word(n), en, `en ${n}`));
+  }
 });

@@ -29,7 +29,7 @@ function side(ledger, accounts, view = VIEW, lang = 'cs') {
 }
 
 // The parts of the markup the user reads, taken apart.
-const tileRe = /<div class="(acct[^"]*)" data-acct="([^"]*)"><span class="nm">(.*?)<small>(.*?)<\/small><\/span><span class="([^"]*)">(.*?)<\/span><\/div>/g;
+const tileRe = /<div class="(acct[^"]*)" data-acct="([^"]*)" tabindex="0" role="button"><span class="nm">(.*?)<small>(.*?)<\/small><\/span><span class="([^"]*)">(.*?)<\/span><\/div>/g;
 const tiles = (html) => [...html.matchAll(tileRe)].map((m) => ({
   cls: m[1], acct: m[2], name: m[3], note: m[4], vcls: m[5], value: m[6],
 }));
@@ -153,8 +153,8 @@ test('the reminder banner: from the seventh day, without any anchor, never when 
   const aged = (iso) => ctxOf([kotva(iso, 'A', 1), pohyb('2026-01-01', 'A', 5)], acc);
   const cases = [
     { name: 'six days', ctx: aged('2026-03-08'), want: '' },
-    { name: 'seven days', ctx: aged('2026-03-07'), want: /💡 Naposledy jsi zapsal stav účtů před <b>7 dní<\/b> \(7\. 3\. 2026\)\. Kolik teď reálně máš\?/ },
-    { name: 'seven days, English', lang: 'en', ctx: aged('2026-03-07'), want: /💡 You last recorded account balances <b>7 days ago<\/b> \(7\. 3\. 2026\)\. How much do you really have now\?/ },
+    { name: 'seven days', ctx: aged('2026-03-07'), want: /💡 Naposledy jsi zapsal stav účtů před <b>7 dny<\/b> \(7\. 3\. 2026\)\. Kolik teď reálně máš\?/ },
+    { name: 'seven days, English', lang: 'en', ctx: aged('2026-03-07'), want: /💡 You last recorded account balances <b>7 days ago<\/b> \(7 Mar 2026\)\. How much do you really have now\?/ },
     { name: 'future anchor', ctx: aged('2027-01-01'), want: '' },
     { name: 'no anchor', ctx: ctxOf([pohyb('2026-03-01', 'A', -5)], acc), want: /💡 Ještě jsi nezadal aktuální stav účtů\. Napiš, kolik teď reálně máš — zbytek se dopočítá\./ },
     { name: 'dismissed', dismissed: true, ctx: aged('2026-01-01'), want: '' },

@@ -6,7 +6,7 @@ import { initialProfiles } from '../src/documents.js';
 import { contentHash } from '../src/sync/hash.js';
 import {
   setEnv, setUi, boot, loadProfilesMeta, saveProfilesMeta, loadConfig, saveConfig, loadData,
-  saveData, backupNow, persist, flushSaves, pushUndo, undo, setActiveProfile, switchToProfile, UNDO_LIMIT,
+  saveData, backupNow, persist, flushSaves, pushUndo, undo, redo, setActiveProfile, switchToProfile, UNDO_LIMIT,
   unreadDocument,
 } from '../src/storage.js';
 import { unreadBanner } from '../src/views/banners.js';
@@ -714,6 +714,49 @@ test('undo restores amounts at full precision and other rows untouched', () => {
   // The snapshot shares the rows it holds instead of copying them.
   assert.equal(state.ledger[0], a);
   assert.equal(state.ledger[1], c);
+});
+
+test('redo puts back what undo took back, step by step, until a new change', async () => {
+  const host = fakeHost();
+  setup({ host });
+  state.lang = 'en';
+  state.ledger = [row('a')];
+  const change = (name) => { pushUndo(); state.ledger = [...state.ledger, row(name)]; };
+  const names = () => state.ledger.map((r) => r.popis);
+  change('b');
+  change('c');
+  assert.equal(redo(), false, 'nothing undone yet');
+  assert.equal(flashes.at(-1), 'Nothing to redo.');
+  undo();
+  undo();
+  assert.deepEqual(names(), ['a']);
+  assert.equal(redo(), true);
+  assert.deepEqual(names(), ['a', 'b']);
+  assert.equal(flashes.at(-1), 'Redone.');
+  // A redone step can be undone again.
+  undo();
+  assert.deepEqual(names(), ['a']);
+  redo();
+  redo();
+  assert.deepEqual(names(), ['a', 'b', 'c']);
+  assert.equal(redo(), false);
+  await settle();
+  assert.equal(host.docs['data:default'], csvOf('a', 'b', 'c'), 'a redo is saved like any change');
+  // A new change after an undo makes the undone steps unreachable.
+  undo();
+  change('d');
+  assert.equal(redo(), false);
+  assert.deepEqual(names(), ['a', 'b', 'd']);
+});
+
+test('redo never crosses profiles', () => {
+  state.lang = 'en';
+  pushUndo();
+  state.ledger = [row('x')];
+  undo();
+  setActiveProfile('firma');
+  assert.equal(redo(), false);
+  assert.equal(flashes.at(-1), 'Nothing to redo.');
 });
 
 test('undo never crosses profiles', async (t) => {

@@ -297,7 +297,7 @@ test('without the host\'s dialogs: export downloads under the proposed name, imp
 
 test('delete month removes its movements on every account and keeps anchors and other kinds', async () => {
   await deleteMonth();
-  assert.equal(boxes[0][1], 'Smazat všech 3 položek za Leden 2026?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)');
+  assert.equal(boxes[0][1], 'Smazat všechny 3 položky za Leden 2026?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)');
   assert.deepEqual(state.ledger.map((r) => `${r.datum} ${r.typ}`), [
     '2025-12-31 kotva', '2026-01-10 kotva', '2026-01-20 poznamka', '2026-02-01 pohyb', '2027-01-03 pohyb',
   ]);

@@ -9,6 +9,7 @@
 //   leadingBlanks(year, month0)            blank cells before the 1st (Monday = 0 … Sunday = 6)
 //   monthExpenses(ctx, year, month0, lang) {cats: [{name, sum, pct}], total} for the panel
 //   plainAmount(castka)                    the magnitude as a row's amount field shows it
+//   foldText(s)                            lower case without accents, as the search compares
 
 import { ledgerIndex, rankOf, lowerBound } from './ledger-index.js';
 import { isInternalTransfer, noCategoryKey } from './core.js';
@@ -31,7 +32,13 @@ export function monthEntries(ctx, year, month0) {
   return out;
 }
 
-const searchText = (r) => `${r.popis ?? ''} ${r.ucet ?? ''} ${r.kategorie ?? ''}`.toLowerCase();
+// Czech users often type without diacritics: both the text and the query are lower-cased and
+// stripped of combining marks, so "najem" finds "Nájem" and "NÁJEM" finds "nájem".
+export function foldText(s) {
+  return String(s ?? '').normalize('NFD').replace(/\p{M}/gu, '').toLowerCase();
+}
+
+const searchText = (r) => foldText(`${r.popis ?? ''} ${r.ucet ?? ''} ${r.kategorie ?? ''}`);
 
 // Date ascending; on one date incomes before expenses, each by amount descending. The entries
 // arrive in date and ledger order and the sort is stable, so equal items keep their ledger order.
@@ -43,8 +50,7 @@ export function monthItems(ctx, { viewYear, viewMonth, listFilter = '', listSign
   // A zero amount is neither income nor expense: it is listed only under "all".
   if (listSign === 'in') items = items.filter((e) => e.row.castka > 0);
   else if (listSign === 'out') items = items.filter((e) => e.row.castka < 0);
-  // A plain substring of the lower-cased text: no accent folding, so "najem" misses "nájem".
-  const q = String(listFilter ?? '').trim().toLowerCase();
+  const q = foldText(String(listFilter ?? '').trim());
   if (q) items = items.filter((e) => searchText(e.row).includes(q));
   return items.sort(byDateThenAmount);
 }

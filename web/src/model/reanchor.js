@@ -29,10 +29,12 @@ export function daysSinceISO(iso, today = todayISO()) {
   return isoDays(today) - isoDays(iso);
 }
 
+// The word for "days" after a count in "N days ago": Czech says it with "před", which takes the
+// instrumental (před 1 dnem, před 2 dny, před 8 dny).
 export function daysWord(n, lang = 'cs') {
-  if (lang === 'en') return 'days';
   const a = Math.abs(n);
-  return a === 2 || a === 3 || a === 4 ? 'dny' : 'dní';
+  if (lang === 'en') return a === 1 ? 'day' : 'days';
+  return a === 1 ? 'dnem' : 'dny';
 }
 
 // Whether the reminder banner shows, and with what: null when it does not, otherwise

@@ -1,4 +1,6 @@
-// The undo stack: snapshots of the ledger taken before each change, at most UNDO_LIMIT deep.
+// The undo stack: snapshots of the ledger taken before each change, at most UNDO_LIMIT deep, and
+// beside it the redo stack: the ledgers that undo took back, which a redo puts back in turn. Any
+// new change empties the redo stack, since what it holds was built on a ledger that is gone.
 //
 // A change never alters a row object in place: it puts a new object (or none) at the row's place in
 // the ledger array. A snapshot is therefore a copy of the array alone, sharing every row with the
@@ -13,16 +15,22 @@ import { setSyncHooks } from './sync.js';
 export const UNDO_LIMIT = 50;
 
 let undoStack = [];
+let redoStack = [];
 
-onEnvReset(() => { undoStack = []; });
+onEnvReset(() => { undoStack = []; redoStack = []; });
 
 // The first step of every ledger change; false (and nothing recorded) when no change may be made
 // yet, and the caller then changes nothing.
 export function pushUndo() {
   if (!ledgerReady()) return false;
-  undoStack.push(state.ledger.slice());
-  if (undoStack.length > UNDO_LIMIT) undoStack.shift();
+  redoStack = [];
+  remember(undoStack, state.ledger.slice());
   return true;
+}
+
+function remember(stack, snapshot) {
+  stack.push(snapshot);
+  if (stack.length > UNDO_LIMIT) stack.shift();
 }
 
 export function undo() {
@@ -31,17 +39,34 @@ export function undo() {
     ui.flash(L('Není co vrátit.', 'Nothing to undo.'));
     return false;
   }
+  remember(redoStack, state.ledger);
   state.ledger = undoStack.pop();
   persist();
   ui.flash(L('Vráceno.', 'Undone.'));
   return true;
 }
 
+// Puts back the ledger the last undo took back.
+export function redo() {
+  if (!ledgerReady()) return false;
+  if (!redoStack.length) {
+    ui.flash(L('Není co znovu provést.', 'Nothing to redo.'));
+    return false;
+  }
+  remember(undoStack, state.ledger);
+  state.ledger = redoStack.pop();
+  persist();
+  ui.flash(L('Znovu provedeno.', 'Redone.'));
+  return true;
+}
+
 export function resetUndo() {
   undoStack = [];
+  redoStack = [];
 }
 
 export const undoDepth = () => undoStack.length;
+export const redoDepth = () => redoStack.length;
 
 // A merge of an outside change is one undo step, like any other change; a reload ends the history.
 setSyncHooks({ pushUndo, dropUndo: resetUndo });

@@ -4,8 +4,7 @@
 // reminder's close button itself, because closing only touches view state.
 
 import { state } from '../state.js';
-import { L } from '../i18n.js';
-import { fmtCz } from '../dates.js';
+import { L, fmtDate } from '../i18n.js';
 import { modelContext, reanchorBannerState, noCashBannerShown, daysWord } from '../model/index.js';
 import { openSetAllBalances } from './reanchor.js';
 import { esc } from '../format.js';
@@ -44,8 +43,8 @@ export function reanchorBanner(ctx = modelContext(state)) {
       'You have not entered a current account balance yet. Enter how much you really have — the rest is calculated.');
   } else {
     const age = `${s.days} ${daysWord(s.days, state.lang)}`;
-    text = L(`Naposledy jsi zapsal stav účtů před <b>${age}</b> (${fmtCz(s.last)}). Kolik teď reálně máš?`,
-      `You last recorded account balances <b>${age} ago</b> (${fmtCz(s.last)}). How much do you really have now?`);
+    text = L(`Naposledy jsi zapsal stav účtů před <b>${age}</b> (${fmtDate(s.last)}). Kolik teď reálně máš?`,
+      `You last recorded account balances <b>${age} ago</b> (${fmtDate(s.last)}). How much do you really have now?`);
   }
   return `<div class="reanchor"><div class="ra-txt">💡 ${text}</div>`
     + `<button id="raBtn" class="toolbtn primary">${L('Zadat stavy účtů', 'Enter account balances')}</button>`

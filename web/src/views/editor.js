@@ -6,9 +6,9 @@
 // very row object they showed; if not, they write nothing and show the current state instead.
 
 import { state } from '../state.js';
-import { L } from '../i18n.js';
+import { L, fmtDate } from '../i18n.js';
 import { fmt, cls, esc } from '../format.js';
-import { todayISO, fmtCz, typedDateProblem } from '../dates.js';
+import { todayISO, typedDateProblem } from '../dates.js';
 import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
@@ -242,7 +242,7 @@ export function dayMarkup(dateISO, items, today) {
     }).join('')
     : `<div class="empty-note">${L('žádné položky', 'no items')}</div>`;
   return `<div class="modal wide">
-  <h3>${fmtCz(dateISO)}</h3>
+  <h3>${fmtDate(dateISO)}</h3>
   <div class="hint">${L('klik na položku = upravit · ✕ = smazat', 'click an item = edit · ✕ = delete')}</div>
   <div class="daylist">${list}</div>
   <div class="actions"><button class="toolbtn" onclick="closeModal()">${L('Zavřít', 'Close')}</button><button id="addHere" class="toolbtn primary">+ ${L('Přidat na tento den', 'Add on this day')}</button></div>

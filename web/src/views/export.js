@@ -7,6 +7,7 @@ import { scopeRows, exportFileName } from '../scope.js';
 import { invoke, downloadFallback } from '../storage.js';
 import { modelContext } from '../model/index.js';
 import { buildReport } from './report.js';
+import { paginate } from './print-pages.js';
 import { desktop, reasonText, CSV_FILTERS } from './desktop.js';
 
 const viewOf = (s) => ({ viewYear: s.viewYear, viewMonth: s.viewMonth });
@@ -50,7 +51,9 @@ function printArea() {
 // The report goes into the print area; the print function follows once the web view has laid it
 // out. The system print dialog prints it or saves it as PDF.
 export function exportPDF(scope) {
-  printArea().innerHTML = buildReport(modelContext(state), scope, viewOf(state));
+  const area = printArea();
+  area.innerHTML = buildReport(modelContext(state), scope, viewOf(state));
+  paginate(area);
   const d = desktop();
   d.setTimeout(() => d.print(), 50);
 }

@@ -4,7 +4,7 @@
 // back); a saved row redraws only the sidebar (series.js), so the row keeps its focus.
 
 import { state } from '../state.js';
-import { L, MONTHS, DOW } from '../i18n.js';
+import { L, MONTHS, DOW, plural } from '../i18n.js';
 import { fmt, cls, esc } from '../format.js';
 import { todayISO, daysInMonth } from '../dates.js';
 import { modelContext, itemsOnDay, isInternalTransfer, flowAccounts, accountsInLedger } from '../model/index.js';
@@ -59,9 +59,9 @@ export function renderCalendar(ctx = modelContext(state), today = todayISO()) {
     const items = itemsOnDay(ctx, iso);
     const shownItems = items.slice(0, DAY_ITEMS).map((r) => dayItem(ctx, r, when === 'future')).join('');
     const more = items.length > DAY_ITEMS
-      ? `<div class="more">+${items.length - DAY_ITEMS} ${L('dalších', 'more')}</div>`
+      ? `<div class="more">+${items.length - DAY_ITEMS} ${plural(items.length - DAY_ITEMS, ['další', 'další', 'dalších'], ['more', 'more'])}</div>`
       : '';
-    parts.push(`<div class="cell ${when}" data-date="${iso}"><div class="dnum">${d}</div>${shownItems}${more}</div>`);
+    parts.push(`<div class="cell ${when}" data-date="${iso}" tabindex="0" role="button"><div class="dnum">${d}</div>${shownItems}${more}</div>`);
   }
   return `<div class="cal">${parts.join('')}</div>`;
 }

@@ -3,9 +3,8 @@
 // adjusted; the difference to the estimate is only reported.
 
 import { state } from '../state.js';
-import { L } from '../i18n.js';
+import { L, fmtDate } from '../i18n.js';
 import { fmt, esc } from '../format.js';
-import { fmtCz } from '../dates.js';
 import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
@@ -71,8 +70,8 @@ export function openSetBalance(account) {
   modal(`<div class="modal">
   <h3>${L('Stav účtu', 'Account balance')} — ${esc(account)}</h3>
   <p class="hint">${L(
-    `Kolik na účtu reálně máš <b>dnes</b> (${fmtCz(today)}). Minulé položky se do něj nepočítají; naplánované budoucí pohyby ukážou, jak se vyvine do konce měsíce/roku.`,
-    `How much you really have in this account <b>today</b> (${fmtCz(today)}). Past items do not count toward it; planned future movements show how it develops by the end of the month/year.`,
+    `Kolik na účtu reálně máš <b>dnes</b> (${fmtDate(today)}). Minulé položky se do něj nepočítají; naplánované budoucí pohyby ukážou, jak se vyvine do konce měsíce/roku.`,
+    `How much you really have in this account <b>today</b> (${fmtDate(today)}). Past items do not count toward it; planned future movements show how it develops by the end of the month/year.`,
   )}${loanHint}</p>
   <label for="f_val">${loan ? L('Aktuální dluh', 'Current debt') : L('Aktuální stav', 'Current balance')}</label>
   <input id="f_val" inputmode="decimal" value="${prefill(estimate, loan)}">
@@ -131,7 +130,7 @@ export function openSetAllBalances() {
   }).join('');
 
   modal(`<div class="modal wide">
-  <h3>${L('Aktuální stav účtů', 'Current account balances')} — ${fmtCz(today)}</h3>
+  <h3>${L('Aktuální stav účtů', 'Current account balances')} — ${fmtDate(today)}</h3>
   <p class="hint">${L(
     'Napiš, kolik na účtech <b>reálně</b> máš teď. Uloží se jako dnešní ruční stav; minulost se neřeší, naplánované budoucí pohyby ukážou výhled. Úvěr zadej kladně, prázdné pole účet přeskočí.',
     'Enter how much you <b>really</b> have in your accounts now. It is saved as todays manual balance; the past is ignored, planned future movements show the outlook. Enter a loan as positive; an empty field skips the account.',

@@ -1,10 +1,10 @@
 // The printed overviews of a month, a year or all data: markup for the print area, composed from
 // the model with an explicit context (ctx = modelContext, view = {viewYear, viewMonth}). Amounts
-// through fmt, dates through fmtCz, everything from the user's data through esc.
+// through fmt, dates through everything from the user's data through esc.
 
-import { L, MONTHS } from '../i18n.js';
+import { L, MONTHS, fmtDate } from '../i18n.js';
 import { fmt, esc } from '../format.js';
-import { fmtCz, lastOf, todayISO } from '../dates.js';
+import { lastOf, todayISO } from '../dates.js';
 import { scopeRows, scopeLabel } from '../scope.js';
 import {
   accountsInLedger, loanAccounts, assetAccounts, nonFlowAccounts, accountBalance, netWorth, assetsWorth,
@@ -14,13 +14,17 @@ import {
 const DASH = '—';
 
 // A report table: a header row, then one row per entry of `rows` (cells as markup, already
-// escaped or formatted); every cell after the first of its row is right-aligned. The last row is
-// printed as a total row unless `noTotal` says the table has none.
-export function repTable(headers, rows, { noTotal = false } = {}) {
-  const head = `<tr>${headers.map((h) => `<th>${h}</th>`).join('')}</tr>`;
-  const body = rows.map((cells) =>
-    `<tr>${cells.map((c, i) => (i === 0 ? `<td>${c}</td>` : `<td class="r">${c}</td>`)).join('')}</tr>`).join('');
-  return `<table class="rep${noTotal ? ' no-total' : ''}">${head}${body}</table>`;
+// escaped or formatted). The first `left` columns hold text and are aligned left, the rest hold
+// numbers and are aligned right. The last row is printed as a total row unless `noTotal` says the
+// table has none. The header stands in a thead, so that a table cut across pages can carry it on
+// every page.
+export function repTable(headers, rows, { noTotal = false, left = 1 } = {}) {
+  const align = (i) => (i < left ? '' : ' class="r"');
+  const head = `<thead><tr>${headers.map((h, i) => `<th${align(i)}>${h}</th>`).join('')}</tr></thead>`;
+  const body = rows.map((cells, k) =>
+    `<tr${!noTotal && k === rows.length - 1 ? ' class="total"' : ''}>`
+    + `${cells.map((c, i) => `<td${align(i)}>${c}</td>`).join('')}</tr>`).join('');
+  return `<table class="rep${noTotal ? ' no-total' : ''}">${head}<tbody>${body}</tbody></table>`;
 }
 
 const h2 = (text) => `<div class="rep-h2">${text}</div>`;
@@ -51,7 +55,7 @@ export function monthOrAllReportHTML(ctx, scope, view) {
     + `</div>`;
 
   const itemRows = items.map((r) => [
-    fmtCz(r.datum),
+    fmtDate(r.datum),
     esc(r.popis || r.kategorie || DASH),
     esc(r.ucet),
     esc(r.kategorie || ''),
@@ -59,7 +63,7 @@ export function monthOrAllReportHTML(ctx, scope, view) {
   ]);
   const itemTable = repTable(
     [L('Datum', 'Date'), L('Popis', 'Description'), L('Účet', 'Account'), L('Kategorie', 'Category'), L('Částka', 'Amount')],
-    itemRows, { noTotal: true },
+    itemRows, { noTotal: true, left: 4 },
   );
 
   const at = scope === 'month' ? lastOf(view.viewYear, view.viewMonth) : today;
@@ -73,7 +77,7 @@ export function monthOrAllReportHTML(ctx, scope, view) {
   if (aw !== 0) balRows.push([L('Celkem s aktivy', 'Total incl. assets'), fmt(nw + aw)]);
   const balTable = repTable([L('Účet', 'Account'), L('Zůstatek', 'Balance')], balRows);
 
-  return sum + itemTable + h2(`${L('Zůstatky k', 'Balances as of')} ${fmtCz(at)}`) + balTable;
+  return sum + itemTable + h2(`${L('Zůstatky k', 'Balances as of')} ${fmtDate(at)}`) + balTable;
 }
 
 // The viewed year: per month the flow and the total at the month's end, the same figures as the
@@ -90,7 +94,9 @@ export function yearReportHTML(ctx, viewYear) {
   });
   rows.push([`Σ ${viewYear}`, fmt(inc), fmt(exp), fmt(inc + exp), total(y.totals[12])]);
   const monthTable = repTable(
-    [L('Měsíc', 'Month'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Saldo', 'Balance'), L('Celkem ke konci', 'Total at end')],
+    // The total at each month's end counts the loans in, as the Year tab does with liabilities.
+    [L('Měsíc', 'Month'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Saldo', 'Balance'),
+      L('Celkem ke konci (se závazky)', 'Total at end (incl. liabilities)')],
     rows,
   );
 
@@ -108,7 +114,7 @@ export function buildReport(ctx, scope, view) {
   const head = `<div class="rep-head">`
     + `<div class="rep-brand">CASHLARK</div>`
     + `<div class="rep-title">${scopeLabel(scope, view)}</div>`
-    + `<div class="rep-date">${L('vytištěno', 'printed')} ${fmtCz(today)}</div>`
+    + `<div class="rep-date">${L('vytištěno', 'printed')} ${fmtDate(today)}</div>`
     + `</div>`;
   const body = scope === 'year' ? yearReportHTML(ctx, view.viewYear) : monthOrAllReportHTML(ctx, scope, view);
   return head + body;

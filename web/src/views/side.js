@@ -3,9 +3,8 @@
 // recomputes it from the ledger through the model.
 
 import { state } from '../state.js';
-import { L, MONTHS, VERSION } from '../i18n.js';
+import { L, MONTHS, VERSION, fmtDate, fmtDay, plural } from '../i18n.js';
 import { fmt, cls, esc } from '../format.js';
-import { fmtCz, fmtShort } from '../dates.js';
 import { modelContext, sidebarFigures } from '../model/index.js';
 import { openSetBalance } from './reanchor.js';
 
@@ -23,12 +22,10 @@ function tile(t, note, valueClass) {
   const value = t.anchored
     ? `<span class="vl ${valueClass}">${fmt(t.balance)}</span>`
     : `<span class="vl unset">${L('stav nezadán', 'not set')}</span>`;
-  return `<div class="acct${t.anchored ? '' : ' unanch'}" data-acct="${esc(t.name)}">`
+  return `<div class="acct${t.anchored ? '' : ' unanch'}" data-acct="${esc(t.name)}" tabindex="0" role="button">`
     + `<span class="nm">${esc(t.name)}<small>${note}</small></span>${value}</div>`;
 }
 
-// "účet" in the form a Czech count asks for: 1 účet, 2–4 účty, 5 účtů.
-const accountsWordCs = (n) => (n === 1 ? 'účet' : n >= 2 && n <= 4 ? 'účty' : 'účtů');
 
 function totals(fig) {
   const withAssets = (v) => (fig.assetsWorth !== 0
@@ -47,7 +44,7 @@ function upcoming(rows) {
   if (!rows.length) return '';
   const shown = rows.slice(0, UPCOMING_SHOWN).map((r) => {
     const text = r.popis || r.kategorie || '—';
-    return `<div class="upc"><span class="ud">${fmtShort(r.datum)}</span>`
+    return `<div class="upc"><span class="ud">${fmtDay(r.datum)}</span>`
       + `<span class="up-p">${esc(text)}</span>`
       + `<span class="up-a ${cls(r.castka)}">${fmt(r.castka)}</span></div>`;
   }).join('');
@@ -72,8 +69,9 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
 
   parts.push(totals(fig));
   if (fig.unanchored > 0) {
-    parts.push(`<div class="tot-warn">⚠ ${fig.unanchored} ${L(`${accountsWordCs(fig.unanchored)} bez zadaného stavu`,
-      fig.unanchored === 1 ? 'account with no balance set' : 'accounts with no balance set')} — ${L('Celkem je neúplné', 'Total is incomplete')}</div>`);
+    const accounts = plural(fig.unanchored, ['účet', 'účty', 'účtů'], ['account', 'accounts']);
+    parts.push(`<div class="tot-warn">⚠ ${fig.unanchored} ${accounts} ${L('bez zadaného stavu', 'with no balance set')}`
+      + ` — ${L('Celkem je neúplné', 'Total is incomplete')}</div>`);
   }
 
   const tip = L(
@@ -93,7 +91,7 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
       fmt(fig.endYearWithLiab), cls(fig.endYearWithLiab), 'flow-row sub'));
   }
   if (fig.firstNegative) {
-    parts.push(flowRow(`⚠ ${L('Pod nulou', 'Below zero')}`, fmtCz(fig.firstNegative), '', 'flow-row warn'));
+    parts.push(flowRow(`⚠ ${L('Pod nulou', 'Below zero')}`, fmtDate(fig.firstNegative), '', 'flow-row warn'));
   }
 
   parts.push(upcoming(fig.upcoming));

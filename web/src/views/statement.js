@@ -5,13 +5,12 @@
 // undo step, the new movements appended, the ledger saved.
 
 import { state } from '../state.js';
-import { L } from '../i18n.js';
+import { L, fmtDate, plural } from '../i18n.js';
 import { esc } from '../format.js';
 import { modal, closeModal, enhanceSelects, flash } from '../shell.js';
 import { pushUndo, persist, saveConfig, invoke, backupOrFail } from '../storage.js';
 import { modelContext, accountsInLedger, nonFlowAccounts } from '../model/index.js';
 import { allCategories } from '../model/categories.js';
-import { fmtCz } from '../dates.js';
 import {
   ENCODINGS, DELIMITERS, bytesOfBase64, detectEncoding, decodeBytes, readStatement, withHeader,
   previewRows, tally, statementMovements, mappingToRemember,
@@ -306,7 +305,7 @@ function rowMarkup(r, i) {
   const text = r.status === 'other' ? r.cells.filter((f) => f.trim() !== '').join(' · ') : r.popis;
   const cat = muted ? '' : `<button class="stmt-cat" data-i="${i}">${r.kategorie ? esc(r.kategorie) : '—'}</button>`;
   const flag = r.foreign ? ` <span class="badge">${L('jiná měna', 'other currency')} ${esc(r.currency)}</span>` : '';
-  return `<tr class="st-${r.status}${r.foreign ? ' st-foreign' : ''}"><td>${box}</td><td>${r.datum ? fmtCz(r.datum) : ''}</td>`
+  return `<tr class="st-${r.status}${r.foreign ? ' st-foreign' : ''}"><td>${box}</td><td>${r.datum ? fmtDate(r.datum) : ''}</td>`
     + `<td class="amt">${amount}</td><td class="ds">${esc(text)}</td>`
     + `<td>${cat}</td><td class="stt">${statusText(r)}${flag}</td></tr>`;
 }
@@ -317,7 +316,8 @@ function renderSummary() {
   p.take = take;
   p.sum = sum;
   const parts = [
-    `<b id="stmtTake">${L(`Přidá se ${take} položek`, `${take} items will be added`)}</b>, ${L('součet', 'total')} <b class="amt">${money(sum)}</b>`,
+    `<b id="stmtTake">${plural(take, [`Přidá se ${take} položka`, `Přidají se ${take} položky`, `Přidá se ${take} položek`],
+      [`${take} item will be added`, `${take} items will be added`])}</b>, ${L('součet', 'total')} <b class="amt">${money(sum)}</b>`,
     `${L('již v evidenci', 'already there')} ${counts.dup}`,
     `${L('opakované v souboru', 'repeated in the file')} ${counts.repeat}`,
     `${L('nečitelné', 'unreadable')} ${counts.bad}`,
@@ -325,8 +325,8 @@ function renderSummary() {
   if (counts.foreign) parts.push(`${L('v jiné měně', 'in another currency')} ${counts.foreign}`);
   const closing = p.closing !== null && p.lastDate
     ? `<label class="stmt-closing"><input type="checkbox" id="stmtClosing"${S.closing ? ' checked' : ''}>${
-      L(`Zadat konečný zůstatek výpisu ${money(p.closing)} jako stav účtu k ${fmtCz(p.lastDate)}`,
-        `Enter the statement's closing balance ${money(p.closing)} as the account's balance on ${fmtCz(p.lastDate)}`)}</label>`
+      L(`Zadat konečný zůstatek výpisu ${money(p.closing)} jako stav účtu k ${fmtDate(p.lastDate)}`,
+        `Enter the statement's closing balance ${money(p.closing)} as the account's balance on ${fmtDate(p.lastDate)}`)}</label>`
     : '';
   byId('stmtSummary').innerHTML = `<p>${parts.join(' · ')}</p>${closing}`;
   const c = byId('stmtClosing');
@@ -337,7 +337,8 @@ function renderSummary() {
 function renderApply() {
   const b = byId('stmtApply');
   const closing = S.closing && S.preview.closing !== null && S.preview.lastDate;
-  b.textContent = L(`Importovat ${S.preview.take} položek`, `Import ${S.preview.take} items`);
+  const n = S.preview.take;
+  b.textContent = `${L('Importovat', 'Import')} ${n} ${plural(n, ['položku', 'položky', 'položek'], ['item', 'items'])}`;
   b.disabled = !S.account || (S.preview.take === 0 && !closing);
 }
 
@@ -463,6 +464,9 @@ async function applyStatement() {
   closeModal();
   S = null;
   const { counts } = tally(s.preview.rows);
-  d.alert(L(`Přidáno ${movements.length} položek, ${counts.dup} již bylo v evidenci, ${counts.bad} nečitelných.`,
-    `Added ${movements.length} items, ${counts.dup} were already there, ${counts.bad} unreadable.`));
+  const n = movements.length;
+  const added = plural(n, [`Přidána ${n} položka`, `Přidány ${n} položky`, `Přidáno ${n} položek`],
+    [`Added ${n} item`, `Added ${n} items`]);
+  d.alert(L(`${added}, ${counts.dup} již bylo v evidenci, ${counts.bad} nečitelných.`,
+    `${added}, ${counts.dup} were already there, ${counts.bad} unreadable.`));
 }

@@ -3,7 +3,7 @@
 // a backup first and an undo snapshot, so it can be undone.
 
 import { state } from '../state.js';
-import { L, MONTHS } from '../i18n.js';
+import { L, MONTHS, plural } from '../i18n.js';
 import { modal, closeModal } from '../shell.js';
 import { pushUndo, persist, invoke, backupOrFail } from '../storage.js';
 import { applyImport } from './import.js';
@@ -118,8 +118,10 @@ export async function deleteMonth() {
     d.alert(L(`${month}: žádné položky ke smazání.`, `${month}: no items to delete.`));
     return;
   }
-  if (!d.confirm(L(`Smazat všech ${n} položek za ${month}?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)`,
-    `Delete all ${n} items for ${month}?\n(Balances stay. A backup is made; you can undo via Undo.)`))) return;
+  const what = plural(n, [`Smazat ${n} položku`, `Smazat všechny ${n} položky`, `Smazat všech ${n} položek`],
+    [`Delete the ${n} item`, `Delete all ${n} items`]);
+  if (!d.confirm(L(`${what} za ${month}?\n(Zůstatky zůstanou. Udělá se záloha, jde vrátit přes Zpět.)`,
+    `${what} for ${month}?\n(Balances stay. A backup is made; you can undo via Undo.)`))) return;
   if (!(await backupFirst(d))) return;
   if (!pushUndo()) return;
   state.ledger = state.ledger.filter((r) => !isGone(r));
@@ -132,8 +134,10 @@ export async function deleteAll() {
     d.alert(L('Není co mazat.', 'Nothing to delete.'));
     return;
   }
-  if (!d.confirm(L(`Smazat úplně všechna data (${state.ledger.length} záznamů)?\nUdělá se záloha a jde to vrátit přes Zpět.`,
-    `Delete absolutely all data (${state.ledger.length} records)?\nA backup is made and you can undo via Undo.`))) return;
+  const n = state.ledger.length;
+  const records = `${n} ${plural(n, ['záznam', 'záznamy', 'záznamů'], ['record', 'records'])}`;
+  if (!d.confirm(L(`Smazat úplně všechna data (${records})?\nUdělá se záloha a jde to vrátit přes Zpět.`,
+    `Delete absolutely all data (${records})?\nA backup is made and you can undo via Undo.`))) return;
   if (!(await backupFirst(d))) return;
   if (!pushUndo()) return;
   // The header alone goes to the file and the mirror, so the next start does not restore the rows.
