@@ -138,10 +138,12 @@ export function isModalOpen() {
 // ───────────── Flash message ─────────────
 
 let flashTimer = null;
+let flashesShown = 0;
 
 // Shows a short message at the bottom of the window for 1800 ms; a new message replaces the old
 // one and starts the time again.
 export function flash(msg) {
+  flashesShown++;
   let el = document.getElementById('flash');
   if (!el) {
     el = document.createElement('div');
@@ -157,11 +159,9 @@ export function flash(msg) {
   }, 1800);
 }
 
-// Whether a flash message is on screen now.
-export function flashShowing() {
-  const el = document.getElementById('flash');
-  return !!(el && el.classList.contains('show'));
-}
+// How many messages were flashed so far: a caller compares two readings to learn whether
+// something in between had a message of its own.
+export const flashCount = () => flashesShown;
 
 // ───────────── Drawn option list ─────────────
 

@@ -4,7 +4,7 @@
 
 import { state } from '../state.js';
 import { L } from '../i18n.js';
-import { flash, flashShowing } from '../shell.js';
+import { flash, flashCount } from '../shell.js';
 import { MAIN_PROFILE } from '../documents.js';
 import {
   switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX, profileNameTooLong,
@@ -17,9 +17,10 @@ const findProfile = (id) => state.profilesMeta.profiles.find((p) => p.id === id)
 // Switches, then says so: the whole window changes under the user, so the name of what they now
 // look at is worth a word, unless loading the profile had something more urgent to say.
 export async function switchProfile(id) {
+  const before = flashCount();
   const done = await switchToProfile(id);
   const p = done && findProfile(id);
-  if (p && !flashShowing()) flash(L(`Přepnuto na profil „${p.name}".`, `Switched to profile "${p.name}".`));
+  if (p && flashCount() === before) flash(L(`Přepnuto na profil „${p.name}".`, `Switched to profile "${p.name}".`));
   return done;
 }
 
