@@ -9,7 +9,9 @@
 
 #include "backups.hpp"
 #include "file_io.hpp"
+#include "content_hash.hpp"
 #include "guarded_write.hpp"
+#include "ledger_patch.hpp"
 #include "paths.hpp"
 #include "utf8.hpp"
 
@@ -49,6 +51,18 @@ std::string load_document(const std::string& path, bool keep_unreadable,
   return std::move(bytes.value());
 }
 
+// The ledger text the host last wrote to each path, with its fingerprint: a patch from the page
+// names this text by its fingerprint and changes only its rows, so the page never sends, and the
+// host never parses, a whole ledger for one edited row.
+struct WrittenLedger {
+  std::string text;
+  std::string hash;
+};
+std::map<std::string, WrittenLedger>& written_ledgers() {
+  static std::map<std::string, WrittenLedger> written;
+  return written;
+}
+
 Status refuse_unread(const std::string& path) {
   auto& unread = unread_documents();
   if (auto it = unread.find(path); it != unread.end()) return Failure{it->second};
@@ -86,7 +100,31 @@ Result<std::optional<ReadFailure>> read_failure(std::string_view document, std::
 Status save_data(std::string_view content, std::string_view profile, std::string_view expect) {
   std::string path = data_path_for(profile);
   if (Status readable = refuse_unread(path); !readable) return readable;
-  return write_if_unchanged(path, content, expect);
+  Status written = write_if_unchanged(path, content, expect);
+  if (written) written_ledgers()[path] = WrittenLedger{std::string(content), content_hash(content)};
+  else written_ledgers().erase(path);
+  return written;
+}
+
+Result<std::string> patch_data(std::string_view profile, std::string_view base, std::string_view expect,
+                               std::size_t at, std::size_t remove, std::string_view records) {
+  std::string path = data_path_for(profile);
+  if (Status readable = refuse_unread(path); !readable) return Failure{readable.error()};
+  auto& written = written_ledgers();
+  auto kept = written.find(path);
+  if (kept == written.end() || kept->second.hash != base) return Failure{std::string(kPatchRefusedMessage)};
+  auto text = apply_row_patch(kept->second.text, at, remove, records);
+  if (!text) return Failure{text.error()};
+  std::string hash = content_hash(text.value());
+  Status done = write_if_unchanged(path, text.value(), expect);
+  // A write that failed may have been refused before or after the file changed: the page falls
+  // back to the whole text, which this host then keeps again.
+  if (!done) {
+    written.erase(path);
+    return Failure{done.error()};
+  }
+  kept->second = WrittenLedger{std::move(text.value()), hash};
+  return hash;
 }
 
 Status save_config(std::string_view content, std::string_view profile) {
@@ -143,6 +181,9 @@ Status write_file_at(const std::string& path, std::string_view content) {
   return atomic_write(path, content);
 }
 
-void forget_unread_documents() { unread_documents().clear(); }
+void forget_unread_documents() {
+  unread_documents().clear();
+  written_ledgers().clear();
+}
 
 }  // namespace cashlark

@@ -1,8 +1,9 @@
 // The storage commands of the page. Each is a plain function of its arguments: it builds
-// one path, reads or writes one document and returns; the only thing remembered between calls is
-// which documents could not be read.
+// one path, reads or writes one document and returns; remembered between calls are which
+// documents could not be read and the ledger text last written to each path (for patches).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ Result<std::optional<ReadFailure>> read_failure(std::string_view document, std::
 // With `expect` (the fingerprint of the text the page last saw), the ledger is replaced only while
 // it still holds that text.
 Status save_data(std::string_view content, std::string_view profile, std::string_view expect = {});
+// A save of the ledger as the rows that changed: rows [at, at + remove) of the text this host last
+// wrote for the profile (named by its fingerprint `base`) replaced by `records` (whole records);
+// written like save_data with `expect`. Answers the new text's fingerprint. Refused with
+// kPatchRefusedMessage when the host holds no text of that fingerprint or the rows do not fit it;
+// the page then sends the whole text with save_data.
+Result<std::string> patch_data(std::string_view profile, std::string_view base, std::string_view expect,
+                               std::size_t at, std::size_t remove, std::string_view records);
 Status save_config(std::string_view content, std::string_view profile);
 Status save_profiles(std::string_view content);
 
@@ -52,7 +60,7 @@ Result<std::string> read_data_copy(std::string_view name);
 std::string ledger_state(std::string_view profile);
 Status write_file_at(const std::string& path, std::string_view content);
 
-// Tests start each case with nothing remembered.
+// Tests start each case with nothing remembered (unread documents, ledger texts written).
 void forget_unread_documents();
 
 }  // namespace cashlark

@@ -1,6 +1,7 @@
 #include "dispatch.hpp"
 
 #include <nlohmann/json.hpp>
+#include <cstdint>
 #include <optional>
 
 #include "commands.hpp"
@@ -36,6 +37,22 @@ class Arguments {
     auto it = find(name);
     if (!it || (*it)->is_null()) return {};
     return text(name, **it);
+  }
+
+  // A row number or count: a whole number from 0 up.
+  std::size_t count(const char* name) {
+    if (problem_) return 0;
+    auto it = find(name);
+    if (!it) {
+      problem_ = "command `" + command_ + "` is missing required argument `" + name + "`";
+      return 0;
+    }
+    const nlohmann::json& v = **it;
+    if (v.is_number_unsigned()) return v.get<std::size_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::size_t>(v.get<std::int64_t>());
+    problem_ = "argument `" + std::string(name) + "` of command `" + command_ + "` must be a whole number from 0, not " +
+               (v.is_number() ? std::string("that number") : std::string(v.type_name()));
+    return 0;
   }
 
   const std::optional<std::string>& problem() const { return problem_; }
@@ -97,6 +114,15 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto profile = a.optional("profile");
     auto expect = a.optional("expect");
     return run_checked(a, [&] { return reply_of(save_data(content, profile, expect)); });
+  }
+  if (name == "patch_data") {
+    auto profile = a.optional("profile");
+    auto base = a.required("base");
+    auto expect = a.optional("expect");
+    auto at = a.count("at");
+    auto remove = a.count("remove");
+    auto records = a.required("records");
+    return run_checked(a, [&] { return reply_of(patch_data(profile, base, expect, at, remove, records)); });
   }
   if (name == "load_config") {
     auto profile = a.optional("profile");

@@ -129,6 +129,66 @@ TEST_F(Dispatch, SaveWithAnExpectedTextWritesOnlyOverThatText) {
             "argument `expect` of command `save_data` must be a text, not number");
 }
 
+// After a save, an edit travels as the rows it changed against the text this host wrote, named by
+// its fingerprint; the file then holds the whole new text. A patch against any other text is
+// refused and leaves the file alone, so the page sends the whole text instead.
+TEST_F(Dispatch, PatchesTheLedgerItLastWroteAndRefusesAnyOther) {
+  const std::string path = data_dir() + "/cashlark-work.csv";
+  const std::string first = "datum,popis\n2026-01-01,a\n2026-01-02,b\n";
+  auto patch = [](json base, json expect, json at, json remove, json records) {
+    return dispatch_command("patch_data", {{"profile", "work"}, {"base", base}, {"expect", expect}, {"at", at},
+                                           {"remove", remove}, {"records", records}});
+  };
+
+  // Nothing written yet by this host: refused, nothing created.
+  CommandReply early = patch(content_hash(first), "", 0, 0, "2026-01-01,x\n");
+  EXPECT_EQ(early.kind, Kind::error);
+  EXPECT_EQ(early.text, "the ledger patch does not fit the text the host holds");
+  EXPECT_FALSE(exists(path));
+
+  ASSERT_EQ(dispatch_command("save_data", {{"profile", "work"}, {"content", first}}).kind, Kind::null);
+  CommandReply done = patch(content_hash(first), content_hash(first), 1, 1, "2026-01-02,B\n2026-01-03,c\n");
+  ASSERT_EQ(done.kind, Kind::text) << done.text;
+  const std::string second = "datum,popis\n2026-01-01,a\n2026-01-02,B\n2026-01-03,c\n";
+  EXPECT_EQ(read_bytes(path), second);
+  EXPECT_EQ(done.text, content_hash(second));
+
+  // Chained: the next patch names the text the last one made.
+  ASSERT_EQ(patch(done.text, done.text, 0, 1, "").kind, Kind::text);
+  const std::string third = "datum,popis\n2026-01-02,B\n2026-01-03,c\n";
+  EXPECT_EQ(read_bytes(path), third);
+
+  // A stale base (the page lost track), rows that do not fit: refused, the file as it was.
+  EXPECT_EQ(patch(content_hash(first), content_hash(third), 0, 0, "x\n").text,
+            "the ledger patch does not fit the text the host holds");
+  EXPECT_EQ(patch(content_hash(third), content_hash(third), 5, 0, "x\n").text,
+            "the ledger patch does not fit the text the host holds");
+  EXPECT_EQ(read_bytes(path), third);
+
+  // Changed on disk since: refused like a save, and the host forgets its text, so the page's
+  // merged save goes out whole.
+  write_bytes(path, "changed outside\n");
+  EXPECT_EQ(patch(content_hash(third), content_hash(third), 0, 0, "2026-01-01,a\n").text,
+            "the file changed on disk since it was last read or written");
+  EXPECT_EQ(read_bytes(path), "changed outside\n");
+  EXPECT_EQ(patch(content_hash(third), content_hash("changed outside\n"), 0, 0, "2026-01-01,a\n").text,
+            "the ledger patch does not fit the text the host holds");
+
+  // Another profile's file is another text.
+  ASSERT_EQ(dispatch_command("save_data", {{"content", first}}).kind, Kind::null);
+  EXPECT_EQ(patch(content_hash(first), "", 0, 0, "x\n").kind, Kind::error);
+
+  const struct {
+    json at, remove;
+    const char* message;
+  } wrong[] = {
+      {-1, 0, "argument `at` of command `patch_data` must be a whole number from 0, not that number"},
+      {"1", 0, "argument `at` of command `patch_data` must be a whole number from 0, not string"},
+      {0, 1.5, "argument `remove` of command `patch_data` must be a whole number from 0, not that number"},
+  };
+  for (const auto& w : wrong) EXPECT_EQ(patch(content_hash(first), "", w.at, w.remove, "x\n").text, w.message);
+}
+
 TEST_F(Dispatch, ReportsTheAtomicWriteMessage) {
   CommandReply reply = dispatch_command("write_file_at", {{"path", ""}, {"content", "x"}});
   EXPECT_EQ(reply.kind, Kind::error);

@@ -14,7 +14,9 @@
 //   memory             the PSS of the process tree (host, web and network process) at that moment.
 // Interactions: Cashlark under WebDriver on the same ledger, each interaction of interactions.mjs
 // timed inside the page from its input event to the second animation frame after it, minus the
-// same figure for an input that does nothing (two idle frames).
+// same figure for an input that does nothing (two idle frames); `longest` is the longest
+// main-thread task in the second after the input (see ARM), `written` the time from the input
+// until the ledger file was replaced, for the interactions that save.
 //
 // Usage: node tests/bench/engine.bench.mjs [--quick] [--startup | --ui] [--only name,...] [--rows N]
 //                                           [--verbose]
@@ -299,9 +301,18 @@ async function benchStartup(x) {
 
 // Arms a one-shot listener (capture phase on the window, so it runs before the program's own
 // handlers) for the next `type` event (with key `key`); the promise it leaves resolves to the time
-// from the event to the second animation frame after it, and the event's wall-clock time.
+// from the event to the second animation frame after it, and the event's wall-clock time. A second
+// promise resolves, one second after the event, to the longest main-thread task in that second:
+// from the engine's long-task entries where it has them, else the longest gap between animation
+// frames requested one after the other (the event itself counts as the first), which holds every
+// task that kept a frame from being drawn.
+const LONGEST_WINDOW_MS = 1000;
 const ARM = `
-  const [type, key] = arguments;
+  const [type, key, windowMs] = arguments;
+  const longTasks = typeof PerformanceObserver === 'function'
+    && (PerformanceObserver.supportedEntryTypes || []).includes('longtask');
+  let started;
+  window.__benchLongest = new Promise((resolve) => { started = resolve; });
   window.__benchTiming = new Promise((resolve) => {
     const on = (e) => {
       if (key && e.key !== key) return;
@@ -309,9 +320,30 @@ const ARM = `
       const t0 = e.timeStamp;
       requestAnimationFrame(() => requestAnimationFrame(() =>
         resolve({ ms: performance.now() - t0, at: performance.timeOrigin + t0 })));
+      started(t0);
     };
     window.addEventListener(type, on, true);
-  });`;
+  });
+  window.__benchLongest = window.__benchLongest.then((t0) => new Promise((resolve) => {
+    if (longTasks) {
+      let longest = 0;
+      const po = new PerformanceObserver((list) => {
+        for (const en of list.getEntries()) if (en.startTime + en.duration >= t0) longest = Math.max(longest, en.duration);
+      });
+      po.observe({ type: 'longtask', buffered: true });
+      setTimeout(() => { po.disconnect(); resolve({ ms: longest, how: 'longtask' }); }, windowMs);
+      return;
+    }
+    let last = t0;
+    let longest = 0;
+    const tick = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (now - t0 < windowMs) requestAnimationFrame(tick);
+      else resolve({ ms: longest, how: 'frames' });
+    };
+    requestAnimationFrame(tick);
+  }));`;
 
 const IDLE = { name: 'idle', setup: '', input: { click: '#titlebar .spacer' }, event: 'click' };
 
@@ -326,11 +358,12 @@ async function timeOnce(app, it, i) {
   await settle(app);
   const ledgerFile = path.join(app.home, 'Dropbox', 'Trovanek', 'cashlark.csv');
   const before = it.written ? (await stat(ledgerFile)).mtimeMs : 0;
-  await app.exec(ARM, it.event, it.key || null);
+  await app.exec(ARM, it.event, it.key || null, LONGEST_WINDOW_MS);
   const input = typeof it.input === 'function' ? it.input(i) : it.input;
   if (input.click) await app.click(input.click);
   else await app.keys(input.key, [...(input.modifiers || [])]);
   const r = await app.exec('return window.__benchTiming;');
+  const longest = await app.exec('return window.__benchLongest;');
   let written = null;
   if (it.written) {
     const m = await app.waitFor(async () => {
@@ -344,7 +377,7 @@ async function timeOnce(app, it, i) {
     await app.exec(it.teardown);
     await settle(app);
   }
-  return { ms: r.ms, written };
+  return { ms: r.ms, written, longest };
 }
 
 async function benchUi(x, n) {
@@ -370,13 +403,15 @@ async function benchUi(x, n) {
         continue;
       }
       const raw = median(runs.map((r) => r.ms));
+      const longest = ` longest=${ms(median(runs.map((r) => r.longest.ms)))}`;
       if (it === IDLE) {
         idle = raw;
-        console.log(`${label} idle=${ms(raw)} (two frames after an input that changes nothing)`);
+        console.log(`${label} idle=${ms(raw)} (two frames after an input that changes nothing)${longest}`
+          + ` (${runs[0].longest.how === 'longtask' ? 'longest task' : 'longest gap between frames'} in the second after the input)`);
         continue;
       }
       const written = it.written ? ` written=+${ms(median(runs.map((r) => r.written)))}` : '';
-      console.log(`${label} ${it.name}=${ms(raw - idle)} (raw ${ms(raw)})${written}`);
+      console.log(`${label} ${it.name}=${ms(raw - idle)} (raw ${ms(raw)})${longest}${written}`);
     }
   } finally {
     await app.close();

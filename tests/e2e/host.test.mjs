@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile, stat, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { startApp, makeHome, dataDir, writeFiles, RECORDER, recorderFiles } from './harness.mjs';
+import { contentHash } from '../../web/src/sync/hash.js';
 
 let app;
 before(async () => {
@@ -68,6 +69,27 @@ test('ledger, configuration and profile commands round-trip through real files',
   const b2 = await app.invoke('backup_data', { name: 'cashlark-20260105-093007.csv', content: 'second' });
   assert.equal(b2.value, path.join(dir, 'zálohy', 'cashlark-20260105-093007-2.csv'));
   assert.equal(await readFile(b.value, 'utf8'), ledger);
+});
+
+// A saved ledger is then changed by rows: the row numbers cross the bridge as numbers, the host
+// answers the new text's fingerprint (the page's own, worked out the same way), and a patch
+// against a text the host did not write is refused with the text the page recognises.
+test('a ledger patch replaces rows of the text the host last wrote, through the bridge', async () => {
+  const file = path.join(dataDir(app.home), 'cashlark-patched.csv');
+  const header = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link\n';
+  const line = (popis) => `2026-01-05,pohyb,mBank,,${popis},-1.00,0,0,,\n`;
+  const first = header + line('a') + line('"b, ""quoted""\nover two lines"') + line('c');
+  const where = { profile: 'patched' };
+  assert.deepEqual(await app.invoke('save_data', { ...where, content: first }), { ok: true, value: null });
+  const r = await app.invoke('patch_data', {
+    ...where, base: contentHash(first), expect: contentHash(first), at: 2, remove: 1, records: line('C') + line('d'),
+  });
+  const second = header + line('a') + line('"b, ""quoted""\nover two lines"') + line('C') + line('d');
+  assert.deepEqual(r, { ok: true, value: contentHash(second) });
+  assert.equal(await readFile(file, 'utf8'), second);
+  const stale = await app.invoke('patch_data', { ...where, base: contentHash(first), at: 0, remove: 0, records: line('x') });
+  assert.deepEqual(stale, { ok: false, error: 'the ledger patch does not fit the text the host holds', type: 'string' });
+  assert.equal(await readFile(file, 'utf8'), second);
 });
 
 test('files at a chosen path are read and written; failures reject with plain texts', async () => {

@@ -30,7 +30,8 @@ test('configurations beyond sane limits are kept as a copy and the defaults used
   for (const [label, text] of [['nested', nested], ['many', many]]) {
     await open(text);
     const flash = await app.waitFlash(/^Nečitelné nastavení je uloženo jako .*cashlark-config-kept-/);
-    assert.deepEqual(await tiles(), ['Partners běžný', 'Partners spořící', 'mBank', 'hotovost', 'ČSOB úvěr'].sort(), label);
+    // The default accounts, and mBank: the ledger's own row.
+    assert.deepEqual(await tiles(), ['Běžný účet', 'Spořicí účet', 'Hotovost', 'Úvěr', 'mBank'].sort(), label);
     const kept = /jako (\S+\.json\.txt)/.exec(flash)[1];
     assert.equal(await readFile(kept, 'utf8'), text, label);
     if (label === 'nested') await app.screenshot('config-too-deep');

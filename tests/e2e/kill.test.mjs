@@ -1,7 +1,7 @@
 // Crash safety of saving in the real program: saves of a 20,000-row ledger run in a loop while the
 // host, or the web process, is killed with SIGKILL at a random moment. After every kill the ledger
 // file holds exactly one complete version, never an older one than the last confirmed save, and
-// the next start leaves no temporary file behind. CI runs CASHLARK_KILLS (20 by default); `make
+// the next start leaves no temporary file behind; half of the rounds save by patches of the rows. CI runs CASHLARK_KILLS (20 by default); `make
 // soak` runs 200.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,6 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { App, makeHome, dataDir, sleep } from './harness.mjs';
+import { contentHash } from '../../web/src/sync/hash.js';
 
 const KILLS = Number(process.env.CASHLARK_KILLS) || 20;
 const ROWS = 20000;
@@ -33,10 +34,11 @@ after(async () => { await app?.close(); });
 test(`${KILLS} kills of the host or the web process during saves leave one whole version and no temporary file`, async (t) => {
   app = new App(await makeHome());
   const ledger = path.join(dataDir(app.home), 'cashlark-kill.csv');
-  const counts = { host: 0, web: 0, versions: new Set(), leftovers: 0 };
+  const counts = { host: 0, web: 0, versions: new Set(), leftovers: 0, patched: 0 };
   let confirmed = -1;
   const summary = () => `kills: ${counts.host} of the host, ${counts.web} of the web process; `
-    + `${counts.versions.size} distinct versions found; ${counts.leftovers} kills left a temporary file`;
+    + `${counts.versions.size} distinct versions found; ${counts.patched} confirmed versions sent as patches; `
+    + `${counts.leftovers} kills left a temporary file`;
   let round = 0;
   try {
     await rounds();
@@ -63,20 +65,35 @@ test(`${KILLS} kills of the host or the web process during saves leave one whole
       if (round === KILLS) break;
 
       // Saves in a loop, each version numbered; the page records the last one the host confirmed.
+      // Every other pair of rounds the versions after the first go as patches of all rows against
+      // the text the host last wrote, each naming the fingerprint the one before was answered with.
+      const patches = round % 4 >= 2;
+      const start = round * 100000;
       await app.exec(`
         const version = eval(arguments[0]);
-        window.__saves = { confirmed: -1 };
+        const [start, rows, patches, firstHash] = [arguments[1], arguments[2], arguments[3], arguments[4]];
+        const invoke = (name, args) => window.__HOST__.core.invoke(name, { ...args, profile: 'kill' });
+        window.__saves = { confirmed: -1, error: null };
         (async () => {
-          for (let k = arguments[1]; ; k++) {
-            await window.__HOST__.core.invoke('save_data', { content: version(k, arguments[2]), profile: 'kill' });
+          let base = firstHash;
+          for (let k = start; ; k++) {
+            const text = version(k, rows);
+            if (!patches || k === start) await invoke('save_data', { content: text });
+            else {
+              const records = text.slice(text.indexOf('\\n') + 1);
+              base = await invoke('patch_data', { base, expect: base, at: 0, remove: rows, records });
+            }
             window.__saves.confirmed = k;
           }
-        })();
-        return true;`, version.toString(), round * 100000, ROWS);
+        })().catch((e) => { window.__saves.error = String(e); });
+        return true;`, version.toString(), start, ROWS, patches, contentHash(version(start, ROWS)));
       await sleep(100 + Math.random() * 900);
       const program = children(app.driver.pid).find((pid) => command(pid) === 'cashlark');
       assert.ok(program, 'the program runs');
-      confirmed = Math.max(confirmed, await app.exec('return window.__saves.confirmed;'));
+      const saves = await app.exec('return window.__saves;');
+      assert.equal(saves.error, null, `round ${round}: a save failed`);
+      confirmed = Math.max(confirmed, saves.confirmed);
+      if (patches && saves.confirmed > start) counts.patched += saves.confirmed - start;
       const killWeb = round % 2 === 1;
       const victims = killWeb ? children(program).filter((pid) => command(pid).startsWith('WebKitWebProces')) : [program];
       assert.ok(victims.length, `round ${round}: a process to kill`);

@@ -156,7 +156,10 @@ test('switching back and forth shows each profile\'s own figures and language', 
   assert.equal(await tileValue('Hotovost'), '777 €');
   assert.equal(await app.text('#btnAdd'), '+ Položka');
   // The switch is said, and the sidebar's foot names the profile in use.
-  await app.waitFlash('Přepnuto na profil „Firma".');
+  // Read from the message's element, which keeps its text after the 1.8 s it shows: a slow round
+  // trip of the driver must not miss it.
+  await app.waitFor(async () => (await app.exec('return document.getElementById("flash")?.textContent')) === 'Přepnuto na profil „Firma".',
+    { message: 'the switch said' });
   assert.equal(await app.exec('return document.querySelector("#side .side-foot").textContent'), 'Cashlark v0.9 · Firma');
   // A click on the active profile closes the dialog and changes nothing.
   await openAbout();

@@ -214,10 +214,13 @@ export function rowLine(r) {
 
 // Rows → CSV document: header, one line per row, every line ending in LF.
 export function serializeCSV(rows) {
-  const out = [COLS.join(',')];
-  for (const r of rows) out.push(rowLine(r));
-  // An empty ledger is the header followed by one empty line.
-  return out.join('\n') + '\n' + (rows.length ? '' : '\n');
+  return csvOfLines(rows.map(rowLine));
+}
+
+// The document of rows already written as lines (see rowLine). An empty ledger is the header
+// followed by one empty line.
+export function csvOfLines(lines) {
+  return `${COLS.join(',')}\n${lines.length ? `${lines.join('\n')}\n` : '\n'}`;
 }
 
 // A parsed text is an acceptable import when its header names datum, typ and castka and at least

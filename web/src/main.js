@@ -3,7 +3,8 @@
 import { applyLang } from './i18n.js';
 import { closeModal, enhanceSelects, flash, installKeyboard, installTypedTextRepair, modal, wireWindow } from './shell.js';
 import { state } from './state.js';
-import { renderAll, emptyHero } from './render.js';
+import { renderAll, renderMain, emptyHero } from './render.js';
+import { setRedraw } from './redraw.js';
 import { focusListSearch } from './views/find.js';
 import { openDay } from './views/editor.js';
 import { boot, setUi, undo, redo, flushSaves } from './storage.js';
@@ -59,7 +60,8 @@ if (navigator.webdriver === true) {
   };
 }
 
-// The storage layer reaches the shell only through these hooks.
+// Views and the storage layer reach the render cycle and the shell only through these hooks.
+setRedraw({ renderAll, renderMain });
 setUi({ renderAll, flash, applyLang, renderWelcome });
 // The faces are prepared while the host reads the ledger.
 boot(() => prepareFaces());

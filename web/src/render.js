@@ -142,17 +142,6 @@ function placeMain(main, parts) {
   placed = next;
 }
 
-// Buttons that only change view state: a click sets state[key] to the button's data-<attr> and
-// re-renders.
-export function wireViewButtons(main, selector, key, attr) {
-  for (const b of main.querySelectorAll(selector)) {
-    b.onclick = () => {
-      state[key] = b.dataset[attr];
-      renderAll();
-    };
-  }
-}
-
 // Sticky elements further down (the list's search bar, the year table's header) stop below the
 // top bar, whose height changes with the language and the window width. Its height is taken once
 // the frame's layout is done, not right after the markup is placed: reading it there lays out the

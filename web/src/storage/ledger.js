@@ -3,7 +3,7 @@
 // ends in persist.
 
 import { state, touch } from '../state.js';
-import { parseCSV, serializeCSV, splitCSV, normDate } from '../csv.js';
+import { parseCSV, serializeCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
 import { profArg, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
 import {
@@ -15,6 +15,7 @@ import {
 import { LS_CSV, LS_UNSAVED } from './keys.js';
 import { askReadFailure, setUnread } from './unread.js';
 import { laterHash } from '../sync/hash.js';
+import { patchFor, sentLines, forgetSent, PATCH_REFUSED } from './patch.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
   checkFile, setSyncHooks,
@@ -189,8 +190,9 @@ function saveFailed(err, unsavedKey, ledgerNo) {
   }
 }
 
-// Writes the ledger: mirror first, then the host. Not awaited by its callers; resolves to true
-// when the host confirmed the save. Everything that names the profile (command argument,
+// Writes the ledger: mirror first, then the host (the rows changed since the last save, or the
+// whole text; see patch.js). Not awaited by its callers; resolves to true when the host
+// confirmed the save. Everything that names the profile (command argument,
 // local-storage keys, the daily backup) is taken together with the text at the start, so a save
 // still under way when the active profile changes finishes for the profile whose rows it holds.
 // While the window and a changed file are being brought together, only the mirror is written;
@@ -208,7 +210,8 @@ export async function saveData() {
 async function writeLedger() {
   if (awaitingLedger) return false;
   touch();
-  const text = serializeCSV(state.ledger);
+  const lines = state.ledger.map(rowLine);
+  const text = csvOfLines(lines);
   const mirrorKey = lsKey(LS_CSV);
   const unsavedKey = lsKey(LS_UNSAVED);
   const backup = { ...backupSource(), content: () => text };
@@ -228,15 +231,26 @@ async function writeLedger() {
     if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
   // The host writes only over the text this page last saw in the file. This text's own
-  // fingerprint is needed only by the next save; it is worked out after the next frame, not
-  // between the frame that shows the change and the one after it.
-  const hash = laterHash(text);
+  // fingerprint is needed only by the next save: a patch is answered with it; for a whole text it
+  // is worked out after the next frame, not between the frame that shows the change and the one
+  // after it.
+  let answered = null;
+  const worked = laterHash(text);
+  const hash = () => answered ?? worked();
   const expect = expectationFor(hash, profile);
   if (expect !== null) args.expect = expect;
-  env.afterFrame(hash);
+  const patch = patchFor(profile, lines);
+  sentLines(profile, lines, hash);
+  if (!patch) env.afterFrame(hash);
   try {
-    await invoke('save_data', args);
+    if (patch) {
+      answered = await sendPatch(patch, args, profile, () => {
+        sentLines(profile, lines, hash);
+        env.afterFrame(hash);
+      });
+    } else await invoke('save_data', args);
   } catch (e) {
+    forgetSent(profile);
     // Only the ledger in place may be brought together with its file; one that a profile change
     // is replacing keeps its rows in its mirror, marked unsaved, for its next load.
     if (isChangedOnDisk(e) && ledgerNo === installed && !awaitingLedger) {
@@ -261,12 +275,33 @@ async function writeLedger() {
   return true;
 }
 
+// The changed rows to the host; a patch it refuses (or cannot take) goes again as the whole
+// text (`resend` notes that text as the one sent). Resolves to the fingerprint the host answered
+// for a patch, null after a whole text; a change on disk or a failed write rejects as the whole
+// save would.
+async function sendPatch(patch, args, profile, resend) {
+  const { content, ...where } = args;
+  try {
+    return await invoke('patch_data', { ...where, ...patch });
+  } catch (e) {
+    if (isChangedOnDisk(e)) throw e;
+    if (!errText(e).startsWith(PATCH_REFUSED)) warn('patch_data', e);
+    forgetSent(profile, errText(e));
+    resend();
+  }
+  await invoke('save_data', args);
+  return null;
+}
+
 // The end of every ledger change: render, then save. The frame that shows the change comes first;
 // the mirror and the file are written right after it, so the serialisation and the host's write
 // never delay what the user sees. The unsaved mark is set before the render, so a page that ends
 // in between is read back from its mirror, never from a file the change did not reach. Changes
-// within one frame share one save of the latest rows. Resolves like saveData.
-export function persist() {
+// within one frame share one save of the latest rows. Resolves like saveData. With `whole`, the
+// save sends the whole text rather than the rows changed: an import or the deletion of everything
+// replaces the ledger, and its save starts the host's text afresh.
+export function persist({ whole = false } = {}) {
+  if (whole) forgetSent(state.activeProfile);
   const saved = saveSoon();
   if (saved === null) return Promise.resolve(false);
   ui.renderAll();

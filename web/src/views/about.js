@@ -7,7 +7,7 @@ import { L, VERSION, LANGUAGES, CURRENCIES, applyLang } from '../i18n.js';
 import { esc } from '../format.js';
 import { MAIN_PROFILE } from '../documents.js';
 import { modal, closeModal, openExternal } from '../shell.js';
-import { renderAll } from '../render.js';
+import { renderAll } from '../redraw.js';
 import { saveConfig } from '../storage.js';
 import { switchProfile, addProfile, renameProfile, deleteProfile } from './profiles.js';
 
@@ -88,8 +88,8 @@ export function openAbout() {
       switchProfile(b.dataset.switch);
     };
   }
-  for (const b of box.querySelectorAll('[data-rename]')) b.onclick = () => renameProfile(b.dataset.rename);
-  for (const b of box.querySelectorAll('[data-del]')) b.onclick = () => deleteProfile(b.dataset.del);
+  for (const b of box.querySelectorAll('[data-rename]')) b.onclick = () => renameProfile(b.dataset.rename, openAbout);
+  for (const b of box.querySelectorAll('[data-del]')) b.onclick = () => deleteProfile(b.dataset.del, openAbout);
   const add = box.querySelector('#profAdd');
   if (add) add.onclick = () => addProfile();
 }

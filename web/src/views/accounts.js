@@ -14,7 +14,7 @@ import { esc } from '../format.js';
 import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist, saveConfig } from '../storage.js';
-import { renderAll } from '../render.js';
+import { renderAll } from '../redraw.js';
 import {
   modelContext, accountsInLedger, loanAccounts, assetAccounts, accountBalance, kotvy,
 } from '../model/index.js';

@@ -10,7 +10,7 @@ import { fmt, esc } from '../format.js';
 import { modelContext, catData } from '../model/index.js';
 import * as cats from '../model/categories.js';
 import { pushUndo, persist, saveConfig } from '../storage.js';
-import { renderAll, wireViewButtons } from '../render.js';
+import { renderAll, wireViewButtons } from '../redraw.js';
 
 const ctx = () => modelContext(state);
 

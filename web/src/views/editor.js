@@ -12,7 +12,7 @@ import { todayISO, typedDateProblem } from '../dates.js';
 import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
-import { renderAll } from '../render.js';
+import { renderAll } from '../redraw.js';
 import {
   modelContext, flowAccounts, cashAccounts, accountsInLedger, frequentItems, itemsOnDay, isInternalTransfer,
 } from '../model/index.js';

@@ -2,7 +2,7 @@
 // when another tab is open. With an empty ledger there is no list, and nothing happens.
 
 import { state } from '../state.js';
-import { renderAll } from '../render.js';
+import { renderAll } from '../redraw.js';
 import { rerenderList } from './month.js';
 
 export function focusListSearch() {

@@ -20,7 +20,7 @@ export function applyImport(text) {
   }
   if (!pushUndo()) return false;
   state.ledger = Array.from(rows);
-  persist();
+  persist({ whole: true });
   const n = rows.length;
   const sk = rows.skipped;
   d.alert(sk

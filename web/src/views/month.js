@@ -11,21 +11,14 @@ import { modelContext, itemsOnDay, isInternalTransfer, flowAccounts, accountsInL
 import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount } from '../model/month.js';
 import { enhanceSelects } from '../shell.js';
 import { afterFrame } from '../frame.js';
-import { renderAll } from '../render.js';
+import { renderAll } from '../redraw.js';
 import { catDatalist } from './categories.js';
 import { openDay } from './editor.js';
 import { saveRow, delItem, openMakeRegular } from './series.js';
+import { setShownRow, forgetShownRows } from './listed.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 const DAY_ITEMS = 5;
-
-// The row object each list row was drawn from, by ledger position. A row writes only while the
-// ledger still holds that very object at its position (series.js checks).
-let shown = new Map();
-export const shownRow = (idx) => shown.get(idx);
-export function setShownRow(idx, row) {
-  shown.set(idx, row);
-}
 
 // ───────────── Month strip ─────────────
 
@@ -320,12 +313,12 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
     + `<input id="listSearch" class="search" placeholder="${L('hledat popis / účet / kategorii…', 'search description / account / category…')}" value="${esc(state.listFilter)}">`
     + `<div class="segbtns">${segs}</div></div>`;
 
-  shown = new Map();
+  forgetShownRows();
   const choices = rowChoices(ctx);
   const entries = [];
   for (const { row, idx } of all) {
     entries.push({ idx, future: row.datum > today, selected: selected.has(idx), html: editRow(row, idx, today, ctx, choices), el: null });
-    shown.set(idx, row);
+    setShownRow(idx, row);
   }
   const chosen = entries.filter((e) => e.selected);
   const last = chosen.at(-1);
@@ -434,13 +427,13 @@ export function rewireList() {
       group.dataset.sign = b.dataset.s;
       for (const o of group.querySelectorAll('button')) o.classList.toggle('on', o === b);
       row.querySelector('.ie-kat').setAttribute('list', b.dataset.s === 'out' ? 'catlist-out' : 'catlist-in');
-      saveRow(idx);
+      if (saveRow(idx)) refreshMonthTop();
     }
   };
 
   list.onchange = (e) => {
     const row = e.target.closest('.erow');
-    if (row) saveRow(Number(row.dataset.idx));
+    if (row && saveRow(Number(row.dataset.idx))) refreshMonthTop();
   };
 
   // Enter commits a field by leaving it, so its change event saves it. Buttons keep their own

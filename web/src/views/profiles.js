@@ -10,7 +10,6 @@ import {
   switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX, profileNameTooLong,
 } from '../storage.js';
 import { promptModal } from './prompt.js';
-import { openAbout } from './about.js';
 
 const findProfile = (id) => state.profilesMeta.profiles.find((p) => p.id === id);
 
@@ -44,18 +43,19 @@ export function addProfile() {
   });
 }
 
-export function renameProfile(id) {
+// `reopen` brings back the dialog the name dialog replaced.
+export function renameProfile(id, reopen) {
   const p = findProfile(id);
   if (!p) return;
   promptModal(L('Přejmenovat profil', 'Rename profile'), p.name, '', async (name) => {
     if (refuseLongName(name)) return;
     await setProfileName(id, name);
-    openAbout();
+    reopen();
   });
 }
 
 // Takes the profile off the list after confirmation; no file is deleted.
-export async function deleteProfile(id) {
+export async function deleteProfile(id, reopen) {
   if (id === MAIN_PROFILE) {
     window.alert(L('Hlavní profil nejde smazat.', 'The main profile cannot be deleted.'));
     return;
@@ -68,5 +68,5 @@ export async function deleteProfile(id) {
   ));
   if (!ok) return;
   await removeProfile(id);
-  openAbout();
+  reopen();
 }

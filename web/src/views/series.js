@@ -9,13 +9,13 @@ import { L, MONTHS } from '../i18n.js';
 import { fmt, esc } from '../format.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist, saveSoon } from '../storage.js';
-import { renderAll, renderMain } from '../render.js';
+import { renderAll, renderMain } from '../redraw.js';
 import { renderSide } from './side.js';
 import {
   newLinkId, seriesIndices, repeatPreselect, monthsFrom, applyRepeat, readRowEdit, rowEditProblem, rowChanged,
   editedRow, applySeriesEdit, removeRows,
 } from '../model/series.js';
-import { shownRow, setShownRow, refreshMonthTop } from './month.js';
+import { shownRow, setShownRow } from './listed.js';
 import { amountMessage, dateMessage, elsewhereNote, markBad, clearBad } from './typed.js';
 
 const rowLabel = (popis, kategorie) => popis || kategorie || L('položka', 'item');
@@ -130,8 +130,9 @@ export function delItem(idx) {
 // ───────────── Save an edited row ─────────────
 
 // Reads the row's editor and saves a real change. A one-off row takes the light path: the row is
-// written, the ledger saved and only the sidebar, the calendar and its panel redrawn, so the
-// list — and the field the user is in — stays as it is until the next full render.
+// written, the ledger saved and only the sidebar redrawn, so the list — and the field the user is
+// in — stays as it is until the next full render; true then, and the caller redraws the calendar
+// and its panel, whose sums changed.
 export function saveRow(idx) {
   const el = document.querySelector(`#main .erow[data-idx="${idx}"]`);
   if (!el) return;
@@ -160,8 +161,8 @@ export function saveRow(idx) {
   setShownRow(idx, next);
   saveSoon();
   renderSide();
-  refreshMonthTop();
   flashWhereTo(v.datum);
+  return true;
 }
 
 // A row that cannot be saved says why on the field at fault (and in a flash, as the row has no

@@ -142,5 +142,5 @@ export async function deleteAll() {
   if (!pushUndo()) return;
   // The header alone goes to the file and the mirror, so the next start does not restore the rows.
   state.ledger = [];
-  persist();
+  persist({ whole: true });
 }
