@@ -9,7 +9,7 @@
 // is dark).
 
 import { state } from '../state.js';
-import { L, MONTHS } from '../i18n.js';
+import { L } from '../i18n.js';
 import { fmt, esc, cls } from '../format.js';
 import { fmtCz, fmtShort } from '../dates.js';
 import { modelContext } from '../model/index.js';
@@ -55,9 +55,12 @@ export function outlookGeometry(o, mode = 'sum') {
     lo = Math.min(lo, a.min);
     hi = Math.max(hi, a.min);
   }
-  // Zero stays in view: how far the money is from running out is the point of the chart.
-  lo = Math.min(lo, 0);
-  hi = Math.max(hi, 0);
+  // Zero comes into view once the money gets within half of its highest level of running out;
+  // a comfortable balance is drawn on its own scale, where its changes can be seen.
+  if (lo <= 0 || lo < hi / 2) {
+    lo = Math.min(lo, 0);
+    hi = Math.max(hi, 0);
+  }
   const pad = hi > lo ? (hi - lo) * 0.08 : 0;
   const t = niceTicks(lo - (lo < 0 ? pad : 0), hi + pad, 4);
   const y = (v) => OL.top + PLOT_H * (1 - (v - t.lo) / (t.hi - t.lo));
@@ -78,14 +81,14 @@ export function outlookGeometry(o, mode = 'sum') {
     const m0 = Number(firstMonth.slice(5, 7)) - 1 + k;
     const iso = `${y0 + Math.floor(m0 / 12)}-${String((m0 % 12) + 1).padStart(2, '0')}-01`;
     if (iso > o.to) break;
-    const text = iso.slice(5, 7) === '01' ? `${MONTHS[0].slice(0, 3)} ${iso.slice(0, 4)}` : MONTHS[Number(iso.slice(5, 7)) - 1].slice(0, 3);
+    const text = iso.slice(5, 7) === '01' ? fmtCz(iso) : fmtShort(iso);
     months.push({ iso, x: x(iso), text });
   }
   const shownMonths = fittingLabels(months.map((m) => ({ x: m.x, w: labelWidth(m.text), anchor: 'start' })), 6);
   return {
     days, x, y, lines,
     ticks: t.ticks.map((v) => ({ v, y: y(v) })),
-    zeroY: y(0),
+    zeroY: t.lo <= 0 && t.hi >= 0 ? y(0) : null,
     months: months.map((m, i) => ({ ...m, shown: shownMonths.includes(i) })),
     marks: outlookMarks(o, mode, x, y),
   };
@@ -167,7 +170,11 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
   parts.push(`<text class="today-lbl" x="${c1(OL.left + 4)}" y="${c1(PLOT_B - 5)}"${print ? ` ${PRINT.text} font-size="10"` : ''}>${L('dnes', 'today')}</text>`);
   // The lines. The sum turns red below zero: the same path, clipped above and below the zero line.
   const clipId = print ? 'olclipP' : 'olclip';
-  if (neg) {
+  if (neg && g.zeroY === null) {
+    const l = g.lines[0];
+    parts.push(`<path class="ol-area" d="${l.d} V${c1(PLOT_B)} H${c1(OL.left)} Z"${print ? ' fill="#000" fill-opacity="0.06"' : ''}/>`);
+    parts.push(`<path class="ol-line" d="${l.d}"${print ? ` stroke="${PRINT.line}" fill="none" stroke-width="1.5"` : ''}/>`);
+  } else if (neg) {
     parts.push(`<defs><clipPath id="${clipId}a"><rect x="0" y="0" width="${OL.W}" height="${c1(g.zeroY)}"/></clipPath>`
       + `<clipPath id="${clipId}b"><rect x="0" y="${c1(g.zeroY)}" width="${OL.W}" height="${c1(OL.H - g.zeroY)}"/></clipPath></defs>`);
     const l = g.lines[0];
@@ -176,7 +183,7 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
     parts.push(`<path class="ol-line neg" d="${l.d}" clip-path="url(#${clipId}b)"${print ? ` stroke="${PRINT.neg}" fill="none" stroke-width="1.5"` : ''}/>`);
   } else {
     for (const l of g.lines) {
-      parts.push(`<path class="ol-line acct" data-acct="${esc(l.name)}" d="${l.d}" stroke="${l.colour}"${print ? ' fill="none" stroke-width="1.5"' : ''}/>`);
+      parts.push(`<path class="ol-line acct" data-acct="${esc(l.name)}" d="${l.d}" style="stroke:${l.colour}"${print ? ' fill="none" stroke-width="1.5"' : ''}/>`);
     }
   }
   // The lowest point of what is drawn.
