@@ -82,9 +82,15 @@ export function outlookGeometry(o, mode = 'sum') {
     const iso = `${y0 + Math.floor(m0 / 12)}-${String((m0 % 12) + 1).padStart(2, '0')}-01`;
     if (iso > o.to) break;
     const text = iso.slice(5, 7) === '01' ? fmtCz(iso) : fmtShort(iso);
-    months.push({ iso, x: x(iso), text });
+    // A month start too near the right edge has no room for its label: only its tick is drawn.
+    months.push({ iso, x: x(iso), text, room: x(iso) + 3 + labelWidth(text) <= OL.W - 4 });
   }
-  const shownMonths = fittingLabels(months.map((m) => ({ x: m.x, w: labelWidth(m.text), anchor: 'start' })), 6);
+  // "today" opens the row of dates at the left edge; a month start too close to it gives way.
+  const todayText = L('dnes', 'today');
+  const row = [{ x: OL.left, w: labelWidth(todayText), anchor: 'start' },
+    ...months.filter((m) => m.room).map((m) => ({ x: m.x + 3, w: labelWidth(m.text), anchor: 'start', m }))];
+  const fit = fittingLabels(row, 6);
+  const shownMonths = fit.filter((i) => i > 0).map((i) => months.indexOf(row[i].m));
   return {
     days, x, y, lines,
     ticks: t.ticks.map((v) => ({ v, y: y(v) })),
@@ -167,7 +173,7 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
   parts.push(`<g class="xlbl">${monthLabels.join('')}</g>`);
   // Today: the left edge of the plot.
   parts.push(`<line class="today" x1="${c1(OL.left + 0.5)}" y1="${c1(OL.top - 4)}" x2="${c1(OL.left + 0.5)}" y2="${c1(PLOT_B)}"${print ? ` stroke="${PRINT.today}"` : ''}/>`);
-  parts.push(`<text class="today-lbl" x="${c1(OL.left + 4)}" y="${c1(PLOT_B - 5)}"${print ? ` ${PRINT.text} font-size="10"` : ''}>${L('dnes', 'today')}</text>`);
+  parts.push(`<text class="today-lbl" x="${c1(OL.left)}" y="${c1(OL.H - 8)}"${print ? ` ${PRINT.text} font-size="11"` : ''}>${L('dnes', 'today')}</text>`);
   // The lines. The sum turns red below zero: the same path, clipped above and below the zero line.
   const clipId = print ? 'olclipP' : 'olclip';
   if (neg && g.zeroY === null) {
