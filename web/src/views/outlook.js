@@ -188,6 +188,12 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
     parts.push(`<path class="ol-line" d="${l.d}" clip-path="url(#${clipId}a)"${print ? ` stroke="${PRINT.line}" fill="none" stroke-width="1.5"` : ''}/>`);
     parts.push(`<path class="ol-line neg" d="${l.d}" clip-path="url(#${clipId}b)"${print ? ` stroke="${PRINT.neg}" fill="none" stroke-width="1.5"` : ''}/>`);
   } else {
+    // An account's own minimum, where it is crossed: a dashed line in the account's colour.
+    o.accounts.forEach((a, i) => {
+      if (!a.firstBelowMin || a.min === 0) return;
+      const my = c1(g.y(a.min));
+      parts.push(`<line class="ol-min" data-acct="${esc(a.name)}" x1="${c1(OL.left)}" y1="${my}" x2="${c1(PLOT_R)}" y2="${my}" style="stroke:${g.lines[i].colour}"${print ? ' stroke-dasharray="2 4"' : ''}/>`);
+    });
     for (const l of g.lines) {
       parts.push(`<path class="ol-line acct" data-acct="${esc(l.name)}" d="${l.d}" style="stroke:${l.colour}"${print ? ' fill="none" stroke-width="1.5"' : ''}/>`);
     }
@@ -197,7 +203,8 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
   if (low) {
     const lx = g.x(low.datum);
     const ly = g.y(low.balance);
-    const text = `${L('nejníže', 'lowest')} ${fmtShort(low.datum)} ${fmt(low.balance)}`;
+    const who = low.account ? `: ${low.account}` : '';
+    const text = `${L('nejníže', 'lowest')}${who} ${fmtShort(low.datum)} ${fmt(low.balance)}`;
     const below = ly + 16 < PLOT_B - 2;
     const anchor = lx + labelWidth(text, 10) / 2 > PLOT_R ? 'end' : lx - labelWidth(text, 10) / 2 < OL.left ? 'start' : 'middle';
     parts.push(`<circle class="ol-low" cx="${c1(lx)}" cy="${c1(ly)}" r="3.5"${print ? ' fill="#fff" stroke="#111"' : ''}/>`);
