@@ -104,7 +104,7 @@ export function accountsMarkup(rows, year) {
   );
   return `<div class="acct-tab"><p class="hint">${hint}</p>`
     + `<div class="cfg-head"><span>${L('Název účtu', 'Account name')}</span><span class="t">${L('Typ', 'Type')}</span>`
-    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="i">${L('Minimum', 'Minimum')}</span><span class="s"></span><span class="x"></span></div>`
+    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="i m">${L('Minimum', 'Minimum')}</span><span class="s"></span><span class="x"></span></div>`
     + `<div id="accList">${rows.map((r, i) => rowMarkup(r, i, year)).join('')}</div>`
     + `<button id="addAcc" class="toolbtn tiny">+ ${L('účet', 'account')}</button>`
     + `<div class="actions"><button id="saveAcc" class="toolbtn primary">${L('Uložit změny', 'Save changes')}</button></div></div>`;
