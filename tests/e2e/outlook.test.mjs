@@ -127,3 +127,19 @@ test('a series repeated for the next twelve months runs into the next year, move
   assert.equal(await app.text('#delFrom'), 'Smazat tento a další (13)');
   await app.click('#modalRoot .actions .toolbtn');
 });
+
+test('a balance entered as of another day is stored on that day and leaves today\'s as it is', async () => {
+  const yesterday = isoOffset(-1);
+  await app.openBalance('Spoření');
+  await app.exec('const d = document.getElementById("f_date"); d.value = arguments[0]; d.dispatchEvent(new Event("change"));', yesterday);
+  await app.exec('const f = document.getElementById("f_val"); f.value = "41 000"; f.focus();');
+  await app.click('#modalRoot #save');
+  await app.waitFlash(/^Stav nastaven\./);
+  const anchors = await app.waitFor(async () => {
+    const lines = (await readData(app.home, 'cashlark.csv')).trim().split('\n').filter((l) => l.includes(',kotva,Spoření,'));
+    return lines.length === 2 ? lines : null;
+  }, { message: 'the anchor of yesterday saved' });
+  assert.deepEqual(anchors.map((l) => l.split(',').slice(0, 6).join(',')).sort(),
+    [`${yesterday},kotva,Spoření,,stav účtu,41000.00`, `${today},kotva,Spoření,,stav účtu,50000.00`].sort());
+  assert.equal(await app.text('#side .acct[data-acct="Spoření"] .vl'), `50${NB}000 Kč`);
+});
