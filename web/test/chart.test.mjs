@@ -77,6 +77,7 @@ describe('net-worth chart over years', () => {
       const texts = { points: snaps.map((s) => `${s.nw} Kč`), last: `${snaps[n - 1].nw} Kč` };
       const labels = valueLabels(g, texts);
       const last = textBox(704, lastValueY(g, texts.last), texts.last, 'end', 13);
+      assert.ok(last.y1 <= 230 - 18 && last.y0 >= 0, `chart ${k}: the last value clear of the dates`);
       const boxes = labels.map((l) => textBox(l.x, l.y, l.text, l.anchor, 10));
       boxes.forEach((b, i) => {
         for (let j = 1; j < n; j++) assert.ok(!segmentHitsBox(g.points[j - 1], g.points[j], b), `chart ${k}, label ${i} on the line`);

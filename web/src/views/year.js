@@ -124,7 +124,9 @@ export function lastValueY(g, text) {
   const above = last.y - 11;
   const box = textBox(PLOT_R, above, text, 'end', LASTVAL_SIZE);
   const hit = box.y0 < 2 || pts.slice(1).some((q, i) => segmentHitsBox(pts[i], q, box));
-  return hit ? last.y + 20 : above;
+  // Below the point it must stay clear of the dates along the bottom.
+  const below = last.y + 20;
+  return hit && below + LASTVAL_SIZE * 0.2 <= CHART.H - 18 ? below : above;
 }
 const LASTVAL_SIZE = 13;
 
