@@ -92,6 +92,14 @@ export const INTERACTIONS = [
     event: 'click',
   },
   {
+    // The cash outlook's switch between the sum and each account: the chart alone is drawn again,
+    // so its cost in the Year tab's render shows on its own.
+    name: 'outlook-switch',
+    setup: `${openTab('year')}; document.getElementById('cashOutlook').scrollIntoView({ block: 'center' });`,
+    input: (i) => ({ click: `#outlookMode button[data-o="${i % 2 ? 'sum' : 'each'}"]` }),
+    event: 'click',
+  },
+  {
     name: 'accounts-tab',
     setup: openTab('month'),
     input: { click: '#main .tabs button[data-tab="acct"]' },

@@ -119,7 +119,9 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   ]);
   assert.equal(aside.tot, `${MINUS}16${NB}500 Kč`);
 
-  // By date, the income first on the 5th; the loan's row and the anchor are not listed.
+  // By date, the income first on the 5th; the loan's row and the anchor are not listed. Rows below
+  // the first few arrive a frame or two after the list, which a busy machine may take a while to paint.
+  await app.waitFor(async () => (await listIdx()).length >= 13, { message: 'the whole list' });
   assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17]);
   const row2 = await app.exec(`const r = document.querySelector(arguments[0]);
     return { sign: r.querySelector('.ie-sign').dataset.sign, castka: r.querySelector('.ie-castka').value,

@@ -103,6 +103,8 @@ test('tiles, totals, warning, flow, outlook and coming-up items of the next mont
     ['flow-row sub', '… se závazky (konec roku)', 'neg', `${MINUS}248${NB}465 Kč`],
     // 1234.60 − 1500 on the 3rd of the month
     ['flow-row warn', '⚠ Pod nulou', '', czDate(NM(3))],
+    // The current account on its own goes below its minimum (0 when none is set) the same day.
+    ['flow-row warn below-min', '⚠ Pod minimemBěžný', '', `${czDate(NM(3))}${MINUS}265 Kč`],
   ]);
   assert.deepEqual(s.upc, [
     [`3. ${next.getMonth() + 1}.`, 'Nájem', 'up-a neg', `${MINUS}1${NB}500 Kč`],

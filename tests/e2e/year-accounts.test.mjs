@@ -121,7 +121,7 @@ test('the chart draws one point per day with entered balances, the net worth wit
     const svg = document.querySelector('svg.nwchart');
     const t = (s) => [...svg.querySelectorAll(s)].map((e) => e.textContent);
     return { cls: svg.getAttribute('class'), circles: svg.querySelectorAll('circle').length,
-      ptval: t('.ptval'), last: t('.lastval'), dates: t('.xlbl text'), heading: document.querySelector('.chart .side-h').textContent,
+      ptval: t('.ptval'), last: t('.lastval'), dates: t('.xlbl text'), heading: svg.closest('.chart').querySelector('.side-h').textContent,
       box: svg.getBoundingClientRect().width };`);
   assert.equal(c.cls, 'nwchart up');
   assert.equal(c.circles, 3);

@@ -13,6 +13,8 @@ import * as fast from '../src/model/index.js';
 import * as reference from '../test/model-reference.mjs';
 import { generateLedger } from '../src/model/generate.js';
 import { todayISO } from '../src/dates.js';
+import { cashOutlook } from '../src/model/outlook.js';
+import { outlookMarkup } from '../src/views/outlook.js';
 
 function fullRender(api, ctx, view) {
   const side = api.sidebarFigures(ctx, view);
@@ -78,5 +80,15 @@ for (const rows of sizes) {
   const snaps = refResult.snaps.length;
   details.push(`  rows=${rows}: index build ${fmtMs(build)}, warm render ${fmtMs(warm)}; ` +
     `${snaps} anchor dates, ${fast.accountsInLedger(warmCtx).length} accounts; fast and reference agree`);
+  // The Year tab's cash outlook: the model's twelve months of steps and the chart's markup, on
+  // the index the render has built already (warm), and with the index rebuilt after a change.
+  for (let i = 0; i < 30; i++) outlookMarkup(cashOutlook(warmCtx), { mode: i % 2 ? 'each' : 'sum' });
+  const olWarm = time(() => outlookMarkup(cashOutlook(warmCtx), { mode: 'sum' }), 40);
+  const olEach = time(() => outlookMarkup(cashOutlook(warmCtx), { mode: 'each' }), 40);
+  const olModel = time(() => cashOutlook(warmCtx), 40);
+  const olCold = time(() => outlookMarkup(cashOutlook({ ledger, config, today, rev: ++rev }), { mode: 'sum' }), 20);
+  const o = cashOutlook(warmCtx);
+  details.push(`  rows=${rows}: cash outlook chart ${fmtMs(olWarm)} (model ${fmtMs(olModel)}; each account ${fmtMs(olEach)}; ` +
+    `with the index rebuilt ${fmtMs(olCold)}), ${o.total.length} steps over ${o.accounts.length} accounts`);
 }
 for (const d of details) console.log(d);

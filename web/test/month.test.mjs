@@ -2,7 +2,7 @@
 // expense panel and the amount a row's field shows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { monthEntries, monthItems, leadingBlanks, monthExpenses, plainAmount } from '../src/model/month.js';
+import { monthEntries, monthItems, leadingBlanks, monthExpenses, plainAmount, balancesAfter } from '../src/model/month.js';
 
 const mv = (datum, ucet, castka, more = {}) =>
   ({ datum, typ: 'pohyb', ucet, kategorie: '', popis: '', castka, interni: 0, plan: 0, protiucet: '', link: '', ...more });
@@ -105,4 +105,45 @@ test('monthExpenses: equal sums keep the order in which their categories first o
 test('plainAmount: the magnitude without grouping or trailing zeros', () => {
   const cases = [[-1234.5, '1234.5'], [250, '250'], [0, '0'], [-0, '0'], [0.1, '0.1'], [-1500.25, '1500.25']];
   for (const [n, want] of cases) assert.equal(plainAmount(n), want, String(n));
+});
+
+test('balance after each item: in the list\'s order within a day, ending at the day\'s projected balance', () => {
+  const cases = [
+    {
+      name: 'one account, incomes first on the day, the day before carried over',
+      ledger: [an('2025-03-01', 'mBank', 1000), mv('2025-03-05', 'mBank', -100, { popis: 'a' }),
+        mv('2025-03-10', 'mBank', -50, { popis: 'b' }), mv('2025-03-10', 'mBank', 300, { popis: 'c' })],
+      want: { a: 900, c: 1200, b: 1150 },
+    },
+    {
+      name: 'an account that never had a balance, and a day before the first anchor: unknown',
+      ledger: [mv('2025-03-03', 'Spoření', -5, { popis: 'a' }), mv('2025-03-04', 'mBank', -7, { popis: 'b' }),
+        an('2025-03-06', 'mBank', 100), mv('2025-03-08', 'mBank', -10, { popis: 'c' })],
+      want: { a: null, b: null, c: 90 },
+    },
+    {
+      name: 'a transfer moves both accounts; a loan\'s own row naming the account counts first',
+      ledger: [an('2025-03-01', 'mBank', 1000), an('2025-03-01', 'Spoření', 0),
+        mv('2025-03-09', 'mBank', -400, { popis: 'převod', protiucet: 'Spoření' }),
+        mv('2025-03-09', 'Spoření', -30, { popis: 'poplatek' }),
+        mv('2025-03-09', 'Úvěr', 200, { popis: 'čerpání', protiucet: 'mBank' })],
+      // The loan drawing (−200 on mBank) is not listed and counts first: 1000 − 200 − 400.
+      // On Spoření the fee comes first in the list (−30 before −400), before the transfer arrives.
+      want: { převod: 400, poplatek: -30 },
+    },
+    {
+      name: 'a day with an anchor ends at the anchor',
+      ledger: [an('2025-03-01', 'mBank', 1000), mv('2025-03-12', 'mBank', -100, { popis: 'a' }),
+        mv('2025-03-12', 'mBank', -20, { popis: 'b' }), an('2025-03-12', 'mBank', 5000)],
+      // b (−20) stands before a (−100) in the list.
+      want: { a: 5000, b: 5100 },
+    },
+  ];
+  for (const c of cases) {
+    const ctx = { ledger: c.ledger, config, today: '2025-03-20' };
+    const entries = monthItems(ctx, { viewYear: 2025, viewMonth: 2 });
+    const after = balancesAfter(ctx, entries);
+    const got = Object.fromEntries(entries.map((e) => [e.row.popis, after.get(e.idx)]));
+    assert.deepEqual(got, c.want, c.name);
+  }
 });

@@ -156,7 +156,10 @@ test('year report: the flow and the total with loans at each month\'s end, "—"
   assert.deepEqual(months.rows[1], ['Únor', k('30 000'), k('0'), k('30 000'), k('-169 150')]);
   assert.deepEqual(months.rows[11], ['Prosinec', k('0'), k('0'), k('0'), k('-169 150')]);
   assert.deepEqual(months.rows[12], ['Σ 2026', k('30 100'), k('-5 250'), k('24 850'), k('-169 150')]);
-  assert.deepEqual(r.h2, ['Podle kategorií']);
+  // The cash outlook from today, drawn for paper (its colours in the drawing), before the categories.
+  assert.deepEqual(r.h2, ['Výhled hotovosti 25. 1. 2026 – 25. 1. 2027', 'Podle kategorií']);
+  const html = withState({ lang: 'cs', currency: 'CZK' }, () => buildReport(ctx(), 'year', JAN));
+  assert.match(html, /<div class="rep-h2">Výhled hotovosti[^<]*<\/div><div class="rep-chart"><svg class="rep-olchart"[^>]*><rect [^>]*fill="#fff"/);
   assert.deepEqual(cats.head, ['Kategorie', 'Příjmy', 'Výdaje', 'Netto']);
   assert.equal(cats.cls, 'rep no-total');
   assert.deepEqual(cats.rows, [
@@ -170,7 +173,7 @@ test('year report before the first anchor and without movements: "—" totals, z
   const r = parse(withState({ lang: 'en', currency: 'EUR' }, () => buildReport(ctx(), 'year', { viewYear: 2025, viewMonth: 3 })));
   assert.equal(r.title, 'Yearly overview 2025');
   assert.equal(r.tables.length, 1);
-  assert.deepEqual(r.h2, []);
+  assert.deepEqual(r.h2, ['Cash outlook 25 Jan 2026 – 25 Jan 2027']);
   const rows = r.tables[0].rows;
   assert.deepEqual(rows[0], ['January', '0 €', '0 €', '0 €', '—']);
   assert.ok(rows.slice(0, 11).every((x) => x[4] === '—'));

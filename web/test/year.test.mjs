@@ -160,14 +160,14 @@ function chart(html) {
   };
 }
 
-test('two equal snapshots at 0: scale from −1 to 1, the zero line through the data, trend up', () => {
+test('two equal snapshots at 0: scale from −1 to 1 in whole steps, the zero line labelled, trend up', () => {
   const c = chart(withState({ lang: 'cs' }, () => nwChartMarkup(snaps(0, 0))));
   assert.equal(c.svg.class, 'nwchart up');
   assert.equal(c.svg.viewBox, '0 0 720 230');
   assert.deepEqual(c.circles, [{ cx: '54.0', cy: '114.0', r: '3' }, { class: 'last', cx: '704.0', cy: '114.0', r: '4' }]);
   assert.deepEqual(c.lines.map((l) => [l.class, l.y1]), [['gridh', '26.0'], ['gridh', '114.0'], ['gridh', '202.0'], ['zero', '114.0']]);
   assert.deepEqual(c.ylbl.map((t) => [t.x, t.y, t['text-anchor'], t.text]),
-    [['46.0', '23.0', 'end', '1'], ['46.0', '111.0', 'end', '0'], ['46.0', '199.0', 'end', `${MINUS}1`]]);
+    [['46.0', '29.0', 'end', '1'], ['46.0', '117.0', 'end', '0'], ['46.0', '205.0', 'end', `${MINUS}1`]]);
   assert.deepEqual(c.paths.map((p) => [p.class, p.d]), [
     ['area', 'M54.0,202.0 L54.0,114.0 L704.0,114.0 L704.0,202.0 Z'],
     ['line', 'M54.0,114.0 L704.0,114.0'],
@@ -180,12 +180,13 @@ test('two equal snapshots at 0: scale from −1 to 1, the zero line through the 
   assert.deepEqual(c.dates, [['54.0', '222.0', 'start', '5. 1.'], ['704.0', '222.0', 'end', '15. 1.']]);
 });
 
-test('six snapshots falling: coordinates by index, 16 % margins, labels on all but the last', () => {
+test('six snapshots falling: coordinates by index, 16 % margins out to round ticks, labels on all but the last', () => {
   const values = [1000, 4000, -2000, 3000, 500, 200];
   const g = chartGeometry(snaps(...values));
   assert.equal(g.up, false);
-  assert.equal(g.mn, -2000 - 960);
-  assert.equal(g.mx, 4000 + 960);
+  // −2 960 … 4 960 after the margins, out to whole steps of 2 000.
+  assert.equal(g.mn, -4000);
+  assert.equal(g.mx, 6000);
   assert.deepEqual(g.points.map((p) => p.x), [54, 184, 314, 444, 574, 704]);
   g.points.forEach((p, i) => assert.ok(Math.abs(p.y - (26 + 176 * (1 - (values[i] - g.mn) / (g.mx - g.mn)))) < 1e-9));
   const c = chart(withState({ lang: 'cs' }, () => nwChartMarkup(snaps(...values))));
@@ -194,11 +195,11 @@ test('six snapshots falling: coordinates by index, 16 % margins, labels on all b
   assert.equal(c.lastval[0].fill, 'var(--red)');
   assert.deepEqual(c.circles.map((k) => [k.cx, k.r, k.class ?? '']),
     [['54.0', '3', ''], ['184.0', '3', ''], ['314.0', '3', ''], ['444.0', '3', ''], ['574.0', '3', ''], ['704.0', '4', 'last']]);
-  // y of 4000: 26 + 176 × 960 / 7920 = 47.333… → 47.3
-  assert.equal(c.circles[1].cy, '47.3');
+  // y of 4000: 26 + 176 × 2000 / 10000 = 61.2
+  assert.equal(c.circles[1].cy, '61.2');
   assert.deepEqual(c.ptval.map((t) => [t['text-anchor'], t.text]),
     [['start', `1${NB}000 Kč`], ['middle', `4${NB}000 Kč`], ['middle', `${MINUS}2${NB}000 Kč`], ['middle', `3${NB}000 Kč`], ['middle', '500 Kč']]);
-  assert.deepEqual(c.ylbl.map((t) => t.text), ['5 k', '1 k', `${MINUS}3 k`]);
+  assert.deepEqual(c.ylbl.map((t) => t.text), ['6 k', '4 k', '2 k', '0', `${MINUS}2 k`, `${MINUS}4 k`]);
   assert.equal(c.lines.filter((l) => l.class === 'zero').length, 1);
   assert.deepEqual(c.dates.map((d) => d[2]), ['start', 'middle', 'middle', 'middle', 'middle', 'end']);
   assert.equal(c.lastval[0].text, '200 Kč');

@@ -43,6 +43,8 @@
 //   sidebarFigures(ctx, {viewYear, viewMonth})   every figure of the sidebar (see figures.js)
 //   yearTotals(ctx, viewYear, yearLiab)   month-end totals, assets and flow of the year table
 //   NO_CATEGORY, noCategoryKey(lang)      the key of uncategorised rows
+//   cashOutlook(ctx, {months, minimums})  daily steps of the cash accounts for twelve months ahead,
+//                                         the first day below zero and below each minimum (outlook.js)
 //
 // Beside this API: month.js (the Month tab's items, calendar blanks and expense panel, same
 // context) and series.js (linked series and list-row edits, pure functions over the ledger rows).
@@ -62,6 +64,7 @@ export {
   firstNegativeDate, frequentItems, anchorSnapshots, lastAnchorDate, firstAnchorDate, belowZero,
   NO_CATEGORY, noCategoryKey,
 } from './core.js';
+export { cashOutlook, minimumWarnings, accountMinimums, minimumOf, stepValue, outlookEnd, MINIMUMS_MEMBER } from './outlook.js';
 export { REANCHOR_DAYS, daysSinceISO, daysWord, reanchorBannerState, noCashBannerShown } from './reanchor.js';
 
 export const { sidebarFigures, yearTotals } = makeFigures(core);

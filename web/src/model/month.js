@@ -10,8 +10,12 @@
 //   monthExpenses(ctx, year, month0, lang) {cats: [{name, sum, pct}], total} for the panel
 //   plainAmount(castka)                    the magnitude as a row's amount field shows it
 //   foldText(s)                            lower case without accents, as the search compares
+//   balancesAfter(ctx, entries)            Map idx → the projected balance of the row's account
+//                                          after that row, in the order of `entries` within a day
+//                                          (null where no balance was ever entered)
 
-import { ledgerIndex, rankOf, lowerBound } from './ledger-index.js';
+import { ledgerIndex, rankOf, lowerBound, balanceAt } from './ledger-index.js';
+import { todayISO } from '../dates.js';
 import { isInternalTransfer, noCategoryKey } from './core.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
@@ -85,4 +89,43 @@ export function monthExpenses(ctx, year, month0, lang = 'cs') {
 export function plainAmount(castka) {
   const n = Math.abs(Number(castka));
   return Number.isFinite(n) ? String(n) : '';
+}
+
+// The balance of each row's account after the row, so a user can compare line by line with the
+// bank. A day's movements count at the end of the day; within the day the rows go in the order
+// given (the list's), after the day's movements the list does not show (a loan's or an asset's
+// own rows that name the account as counter-account). On a day with an anchor the run ends at the
+// anchor, which is the balance at the end of that day. Before an account's first anchor, and for
+// an account without any, nothing is known: null.
+export function balancesAfter(ctx, entries) {
+  const ix = ledgerIndex(ctx);
+  const todayP = rankOf(ix, (ctx && ctx.today) || todayISO());
+  const out = new Map();
+  const byDay = new Map();
+  for (const e of entries) {
+    let list = byDay.get(e.row.datum);
+    if (list === undefined) byDay.set(e.row.datum, (list = []));
+    list.push(e);
+  }
+  const effect = (r, a) => (r.ucet === a ? r.castka : r.protiucet === a ? -r.castka : 0);
+  for (const [datum, list] of byDay) {
+    const p = rankOf(ix, datum);
+    for (const a of new Set(list.map((e) => e.row.ucet))) {
+      const acc = ix.accts.get(a);
+      const mine = list.filter((e) => e.row.ucet === a);
+      if (!acc || acc.nA === 0 || acc.aRank[0] > p - 1) {
+        for (const e of mine) out.set(e.idx, null);
+        continue;
+      }
+      const end = balanceAt(acc, p, todayP);
+      let listed = 0;
+      for (const e of list) listed += effect(e.row, a);
+      let run = end - listed;
+      for (const e of list) {
+        run += effect(e.row, a);
+        if (e.row.ucet === a) out.set(e.idx, run);
+      }
+    }
+  }
+  return out;
 }

@@ -8,16 +8,20 @@
 //   repeatPreselect(ledger, idx)                   months (0–11) the repeat dialog starts with
 //   monthsFrom(month0)                             that month and every later one
 //   repeatTargetDate(year, month0, day)            the day, cut to the month's last day
-//   applyRepeat(ledger, idx, months, year, link)   {ledger, added, adopted}
+//   applyRepeat(ledger, idx, months, year, link, shift)   {ledger, added, adopted}
+//   nextMonths(datum, n)                           the n months after a date's month, as {year, month0}
+//   applyRepeatTo(ledger, idx, targets, link, shift)   the same into any months {year, month0}
 //   rowEditProblem(fields)                         why a list row cannot be saved, or null
 //   readRowEdit(fields)                            typed values of a list row, or null when unsavable
 //   rowChanged(row, values)                        whether saving would change the stored row
 //   editedRow(row, values)                         the stored row with the typed values
 //   applySeriesEdit(ledger, idx, values, scope)    "one" row or "all" rows of its series
-//   removeRows(ledger, idx, scope)                 without that row ("one") or its whole series ("all")
+//   removeRows(ledger, idx, scope)                 without that row ("one"), its whole series ("all"),
+//                                                  or it and the later rows of its series ("following")
 
 import { parseAmount } from '../csv.js';
 import { daysInMonth, typedDateProblem } from '../dates.js';
+import { shiftToWorkingDay } from './holidays.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 const text = (v) => (v === null || v === undefined ? '' : String(v));
@@ -47,18 +51,37 @@ export function repeatTargetDate(year, month0, day) {
   return `${String(year).padStart(4, '0')}-${pad2(month0 + 1)}-${pad2(d)}`;
 }
 
-// Copies the movement at idx into the chosen months of `year` on its day of month. A month that
-// already holds the same movement (same date, description, account and amount: category and
-// counter-account are not compared) gets no copy; that row joins the series instead. The source
-// joins first, so its own month finds the source. Nothing is ever removed from the series.
-export function applyRepeat(ledger, idx, months, year, freshLink) {
+// The n months after the month of `datum`, crossing into the following years.
+export function nextMonths(datum, n) {
+  const y = Number(String(datum).slice(0, 4));
+  const m = Number(String(datum).slice(5, 7)) - 1;
+  return Array.from({ length: n }, (_, k) => ({ year: y + Math.floor((m + k + 1) / 12), month0: (m + k + 1) % 12 }));
+}
+
+// Copies the movement at idx into the chosen months of `year` on its day of month.
+export function applyRepeat(ledger, idx, months, year, freshLink, shift = 'none') {
+  return applyRepeatTo(ledger, idx, months.map((month0) => ({ year, month0 })), freshLink, shift);
+}
+
+// Copies the movement at idx into the given months {year, month0} on its day of month, cut to the
+// month's end and, with `shift` 'before' or 'after', moved off a weekend or public holiday to the
+// nearest working day that way. A month that already holds the same movement on that date (same
+// description, account and amount: category and counter-account are not compared) gets no copy;
+// that row joins the series instead. The source joins first and its own month is its own date
+// (never moved), so that month finds the source. Nothing is ever removed from the series.
+export function applyRepeatTo(ledger, idx, months, freshLink, shift = 'none') {
   const src = ledger[idx];
   const link = src.link ? src.link : freshLink;
   const out = ledger.slice();
   if (src.link !== link) out[idx] = { ...src, link };
   const day = Number(String(src.datum).slice(8, 10));
-  const targets = new Map();
-  for (const m of [...new Set(months)].sort((a, b) => a - b)) targets.set(repeatTargetDate(year, m, day), m);
+  const srcMonth = String(src.datum).slice(0, 7);
+  const keys = [...new Map(months.map((t) => [t.year * 12 + t.month0, t])).entries()].sort((a, b) => a[0] - b[0]);
+  const targets = new Set();
+  for (const [, t] of keys) {
+    const plain = repeatTargetDate(t.year, t.month0, day);
+    targets.add(plain.slice(0, 7) === srcMonth ? src.datum : shiftToWorkingDay(plain, shift));
+  }
 
   // The first matching movement per target date, in ledger order.
   const found = new Map();
@@ -70,7 +93,7 @@ export function applyRepeat(ledger, idx, months, year, freshLink) {
 
   let added = 0;
   let adopted = 0;
-  for (const datum of targets.keys()) {
+  for (const datum of targets) {
     const i = found.get(datum);
     if (i !== undefined) {
       if (out[i].link !== link) {
@@ -156,8 +179,19 @@ export function applySeriesEdit(ledger, idx, v, scope) {
   return out;
 }
 
+// The rows "following" removes: the row itself and every row of its series dated on or after it.
+export function followingIndices(ledger, idx) {
+  const row = ledger[idx];
+  if (!row.link) return [idx];
+  return seriesIndices(ledger, row.link).filter((i) => i === idx || ledger[i].datum >= row.datum);
+}
+
 export function removeRows(ledger, idx, scope) {
   const link = ledger[idx].link;
   if (scope === 'all' && link) return ledger.filter((r) => r.link !== link);
+  if (scope === 'following' && link) {
+    const gone = new Set(followingIndices(ledger, idx));
+    return ledger.filter((_, i) => !gone.has(i));
+  }
   return ledger.filter((_, i) => i !== idx);
 }

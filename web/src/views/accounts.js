@@ -21,6 +21,7 @@ import {
 import { anchorRow, withAnchor, storedValue, prefill } from './reanchor.js';
 import { importStatement } from './statement.js';
 import { amountMessage, markBad, clearBad } from './typed.js';
+import { accountMinimums, MINIMUMS_MEMBER } from '../model/outlook.js';
 
 export const KINDS = [
   { t: 'cash', cs: 'účet', en: 'account' },
@@ -53,7 +54,9 @@ export function formRows(ctx, year) {
     if (names.has(name)) continue;
     rows.push({ name, type: loans.has(name) ? 'loan' : assets.has(name) ? 'asset' : 'cash', orphan: true });
   }
-  // Both balance fields of a loan hold its debt as a positive number.
+  // Both balance fields of a loan hold its debt as a positive number. Only a regular account has
+  // a minimum: its projected balance is watched against it.
+  const mins = accountMinimums(ctx.config);
   return rows.map((r) => {
     const j = jan1Kotva(r.name, ctx, year);
     const loan = r.type === 'loan';
@@ -61,6 +64,7 @@ export function formRows(ctx, year) {
       ...r,
       cur: prefill(accountBalance(ctx, r.name, ctx.today), loan),
       init: j ? prefill(j.castka, loan) : '',
+      min: r.type === 'cash' ? String(mins[r.name] ?? 0) : '',
     };
   });
 }
@@ -82,6 +86,9 @@ function rowMarkup(r, i, year) {
     + `<div class="segbtns ai-type" data-type="${r.type}">${kinds}</div>`
     + `<input class="ai-cur" inputmode="decimal" value="${esc(r.cur)}" data-cur0="${esc(r.cur)}" title="${curTip}">`
     + `<input class="ai-init" inputmode="decimal" value="${esc(r.init)}" data-init0="${esc(r.init)}" placeholder="—" title="${initTip}">`
+    + (r.type === 'cash'
+      ? `<input class="ai-min" inputmode="decimal" value="${esc(r.min)}" data-min0="${esc(r.min)}" title="${L('minimum: upozorní, když výhled účtu klesne pod tuto částku', 'minimum: warns when the account\'s outlook falls below this amount')}">`
+      : '<span class="ai-min"></span>')
     // A statement goes to a regular account only: loans and assets hold a balance, not movements.
     + (r.type === 'cash'
       ? `<button class="toolbtn tiny ai-stmt" title="${L('Importovat výpis z banky do tohoto účtu', 'Import a bank statement into this account')}" aria-label="${L('Importovat výpis…', 'Import statement…')}">`
@@ -97,7 +104,7 @@ export function accountsMarkup(rows, year) {
   );
   return `<div class="acct-tab"><p class="hint">${hint}</p>`
     + `<div class="cfg-head"><span>${L('Název účtu', 'Account name')}</span><span class="t">${L('Typ', 'Type')}</span>`
-    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="s"></span><span class="x"></span></div>`
+    + `<span class="i">${L('stav dnes', 'balance today')}</span><span class="i">${L('stav 1.1.', 'balance Jan 1')}</span><span class="i m">${L('Minimum', 'Minimum')}</span><span class="s"></span><span class="x"></span></div>`
     + `<div id="accList">${rows.map((r, i) => rowMarkup(r, i, year)).join('')}</div>`
     + `<button id="addAcc" class="toolbtn tiny">+ ${L('účet', 'account')}</button>`
     + `<div class="actions"><button id="saveAcc" class="toolbtn primary">${L('Uložit změny', 'Save changes')}</button></div></div>`;
@@ -124,6 +131,8 @@ function readForm(root = document) {
       cur0: q('.ai-cur').dataset.cur0 ?? '',
       init: q('.ai-init').value,
       init0: q('.ai-init').dataset.init0 ?? '',
+      min: q('.ai-min')?.value ?? '',
+      min0: q('.ai-min')?.dataset?.min0 ?? '',
     };
   });
 }
@@ -173,7 +182,34 @@ export function collectAccountsForm(root = document) {
   const rows = readForm(root);
   const { accounts, renames } = collectForm(rows);
   if (rows.length) state.config.accounts = accounts;
+  renameMinimums(state.config, renames);
   return renames;
+}
+
+// A renamed account keeps its minimum under its new name.
+export function renameMinimums(config, renames) {
+  const m = config && config[MINIMUMS_MEMBER];
+  if (!renames.length || !m || typeof m !== 'object' || Array.isArray(m)) return;
+  const out = {};
+  const map = new Map(renames);
+  for (const [k, v] of Object.entries(m)) out[map.has(k) ? map.get(k) : k] = v;
+  config[MINIMUMS_MEMBER] = out;
+}
+
+// The minimums after a Save: a changed field that reads as a number sets the account's minimum;
+// 0 is the default and is not stored. Minimums of accounts not in the form stay.
+export function savedMinimums(config, rows) {
+  const m = config && config[MINIMUMS_MEMBER];
+  const out = m && typeof m === 'object' && !Array.isArray(m) ? { ...m } : {};
+  for (const r of rows) {
+    const name = r.name.trim() || r.orig;
+    if (!name || kindOf(r.type) !== 'cash' || !changed(r.min, r.min0)) continue;
+    const v = parseAmount(r.min);
+    if (Number.isNaN(v)) continue;
+    if (v === 0) delete out[name];
+    else out[name] = v;
+  }
+  return out;
 }
 
 // ───────────── Saving ─────────────
@@ -187,6 +223,7 @@ export function badAmounts(rows) {
   rows.forEach((r, row) => {
     if (changed(r.init, r.init0) && Number.isNaN(parseAmount(r.init))) out.push({ row, field: 'init' });
     if (changed(r.cur, r.cur0) && Number.isNaN(parseAmount(r.cur))) out.push({ row, field: 'cur' });
+    if (changed(r.min ?? '', r.min0 ?? '') && Number.isNaN(parseAmount(r.min))) out.push({ row, field: 'min' });
   });
   return out;
 }
@@ -252,7 +289,7 @@ export function saveAccounts(root = document) {
   markAmounts(root, bad);
   if (bad.length) {
     const first = bad[0];
-    flash(amountMessage(first.field === 'init' ? rows[first.row].init : rows[first.row].cur));
+    flash(amountMessage(rows[first.row][first.field]));
     return;
   }
   if (!pushUndo()) return; // the ledger is not loaded yet: nothing may change
@@ -260,6 +297,8 @@ export function saveAccounts(root = document) {
   const opts = { year: state.viewYear, today: modelContext(state).today };
   const choices = sameDayChoices(rows, opts);
   state.ledger = savedLedger(state.ledger, rows, renames, opts);
+  const mins = savedMinimums(state.config, rows);
+  if (Object.keys(mins).length || state.config[MINIMUMS_MEMBER] !== undefined) state.config[MINIMUMS_MEMBER] = mins;
   saveConfig();
   persist();
   flash(savedMessage(choices));
@@ -270,7 +309,7 @@ function markAmounts(root, bad) {
   if (typeof root.querySelectorAll !== 'function') return;
   const rows = Array.from(root.querySelectorAll('#accList .cfg-row'));
   rows.forEach((row, i) => {
-    for (const field of ['cur', 'init']) {
+    for (const field of ['cur', 'init', 'min']) {
       const input = row.querySelector(`.ai-${field}`);
       if (!input || !input.classList) continue;
       const isBad = bad.some((b) => b.row === i && b.field === field);
@@ -295,6 +334,7 @@ export function addAccount(root = document) {
   const { accounts, renames } = collectForm(rows);
   if (renames.length && !pushUndo()) return;
   if (rows.length) state.config.accounts = accounts;
+  renameMinimums(state.config, renames);
   state.config.accounts.push({ name: L('nový účet', 'new account'), type: 'cash' });
   if (!renames.length) {
     // The new entry itself waits for the next configuration save.

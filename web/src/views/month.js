@@ -8,7 +8,7 @@ import { L, MONTHS, DOW, plural } from '../i18n.js';
 import { fmt, cls, esc } from '../format.js';
 import { todayISO, daysInMonth } from '../dates.js';
 import { modelContext, itemsOnDay, isInternalTransfer, flowAccounts, accountsInLedger } from '../model/index.js';
-import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount } from '../model/month.js';
+import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount, balancesAfter } from '../model/month.js';
 import { enhanceSelects } from '../shell.js';
 import { afterFrame } from '../frame.js';
 import { renderAll } from '../redraw.js';
@@ -88,7 +88,7 @@ function rowChoices(ctx) {
 }
 
 // One always-open row editor. `choices` may be passed in when many rows are drawn at once.
-export function editRow(r, idx, today, ctx = modelContext(state), choices = rowChoices(ctx), extraClass = '') {
+export function editRow(r, idx, today, ctx = modelContext(state), choices = rowChoices(ctx), extraClass = '', after = undefined) {
   const out = r.castka < 0;
   const transfer = isInternalTransfer(ctx, r);
   const proti = r.protiucet || '';
@@ -113,9 +113,19 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
     + (transfer
       ? `<span class="ie-transfer-tag" title="${L('interní převod — nepočítá se do příjmů/výdajů', 'internal transfer — not counted as income/expense')}">⇄ ${L('převod', 'transfer')}</span>`
       : '')
+    + balanceAfterMarkup(after)
     + `<div class="ie-acts"><button class="mli-btn mli-reg" data-idx="${idx}" title="${L('zopakovat do měsíců', 'repeat into months')}">↻</button>`
     + `<button class="mli-btn mli-del" data-idx="${idx}" title="${L('smazat', 'delete')}">✕</button></div>`
     + '</div></div>';
+}
+
+// The account's projected balance after the item; empty where no balance was ever entered.
+function balanceAfterMarkup(v) {
+  if (v === undefined) return '';
+  const tip = L('zůstatek účtu po této položce (odhad)', 'account balance after this item (estimate)');
+  return v === null
+    ? `<span class="ie-bal unknown" title="${tip}"></span>`
+    : `<span class="ie-bal ${cls(v)}" title="${tip}">${fmt(v)}</span>`;
 }
 
 // The rows drawn with the list itself, and the size of each later slice. Laying out a row of
@@ -315,9 +325,10 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
 
   forgetShownRows();
   const choices = rowChoices(ctx);
+  const after = balancesAfter(ctx, all);
   const entries = [];
   for (const { row, idx } of all) {
-    entries.push({ idx, future: row.datum > today, selected: selected.has(idx), html: editRow(row, idx, today, ctx, choices), el: null });
+    entries.push({ idx, future: row.datum > today, selected: selected.has(idx), html: editRow(row, idx, today, ctx, choices, '', after.get(idx)), el: null });
     setShownRow(idx, row);
   }
   const chosen = entries.filter((e) => e.selected);

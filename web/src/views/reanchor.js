@@ -5,11 +5,12 @@
 import { state } from '../state.js';
 import { L, fmtDate } from '../i18n.js';
 import { fmt, esc } from '../format.js';
+import { typedDateProblem } from '../dates.js';
 import { parseAmount } from '../csv.js';
 import { modal, closeModal, flash } from '../shell.js';
 import { pushUndo, persist } from '../storage.js';
 import { modelContext, accountBalance, loanAccounts, accountsInLedger } from '../model/index.js';
-import { amountMessage, markBad, clearBad } from './typed.js';
+import { amountMessage, dateMessage, markBad, clearBad } from './typed.js';
 
 // The anchor row the dialogs write.
 export function anchorRow(account, datum, castka) {
@@ -75,15 +76,37 @@ export function openSetBalance(account) {
   )}${loanHint}</p>
   <label for="f_val">${loan ? L('Aktuální dluh', 'Current debt') : L('Aktuální stav', 'Current balance')}</label>
   <input id="f_val" inputmode="decimal" value="${prefill(estimate, loan)}">
+  <label for="f_date">${L('Ke dni', 'As of')} <span class="opt">${L('(např. den výpisu z banky)', '(e.g. the day of a bank statement)')}</span></label>
+  <input id="f_date" type="date" value="${today}">
   ${actions('save', L('Uložit', 'Save'))}
 </div>`);
 
   const field = document.getElementById('f_val');
+  const dateField = document.getElementById('f_date');
   const button = document.getElementById('save');
+  // A balance from a statement of another day is entered as of that day: the estimate to compare
+  // with is the one for that day, and the field follows it while the user has not typed a value.
+  let day = today;
+  let estimateOn = estimate;
+  let shown = field.value;
+  dateField.onchange = () => {
+    if (typedDateProblem(dateField.value)) return;
+    clearBad(dateField);
+    day = dateField.value;
+    estimateOn = accountBalance(modelContext(state), account, day);
+    if (field.value === shown) field.value = shown = prefill(estimateOn, loan);
+  };
   // One confirmation saves once, however many clicks or Enters reach the button meanwhile.
   let done = false;
   button.onclick = () => {
     if (done) return;
+    const dateProblem = typedDateProblem(dateField.value);
+    if (dateProblem) {
+      markBad(dateField, dateMessage(dateProblem, dateField.value), { inline: true });
+      dateField.focus();
+      return;
+    }
+    if (dateField.value !== day) dateField.onchange();
     const typed = parseAmount(field.value);
     if (Number.isNaN(typed)) {
       // Nothing is written; the dialog stays with the reason under the field.
@@ -94,10 +117,10 @@ export function openSetBalance(account) {
     done = true;
     const value = storedValue(typed, loan);
     pushUndo();
-    state.ledger = withAnchor(state.ledger, account, today, value);
+    state.ledger = withAnchor(state.ledger, account, day, value);
     persist();
     closeModal();
-    flash(balanceSetMessage(value - estimate));
+    flash(balanceSetMessage(value - estimateOn));
   };
   focusSelected(field);
 }

@@ -6,6 +6,8 @@ import { L, MONTHS, fmtDate } from '../i18n.js';
 import { fmt, esc } from '../format.js';
 import { lastOf, todayISO } from '../dates.js';
 import { scopeRows, scopeLabel } from '../scope.js';
+import { outlookMarkup } from './outlook.js';
+import { cashOutlook } from '../model/outlook.js';
 import {
   accountsInLedger, loanAccounts, assetAccounts, nonFlowAccounts, accountBalance, netWorth, assetsWorth,
   categorySummary, yearTotals, isInternalTransfer,
@@ -100,10 +102,14 @@ export function yearReportHTML(ctx, viewYear) {
     rows,
   );
 
+  // The cash outlook from today, drawn for paper; nothing without a balance to start from.
+  const o = cashOutlook(ctx);
+  const chart = outlookMarkup(o, { mode: 'sum', print: true });
+  const outlook = chart ? h2(`${L('Výhled hotovosti', 'Cash outlook')} ${fmtDate(o.from)} – ${fmtDate(o.to)}`) + chart : '';
   const cats = categorySummary(ctx, viewYear, L('cs', 'en'));
-  if (!cats.size) return monthTable;
+  if (!cats.size) return monthTable + outlook;
   const catRows = [...cats].map(([name, c]) => [esc(name), fmt(c.inc), fmt(c.exp), fmt(c.inc + c.exp)]);
-  return monthTable + h2(L('Podle kategorií', 'By category'))
+  return monthTable + outlook + h2(L('Podle kategorií', 'By category'))
     + repTable([L('Kategorie', 'Category'), L('Příjmy', 'Income'), L('Výdaje', 'Expenses'), L('Netto', 'Net')], catRows,
       { noTotal: true });
 }

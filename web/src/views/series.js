@@ -12,8 +12,8 @@ import { pushUndo, persist, saveSoon } from '../storage.js';
 import { renderAll, renderMain } from '../redraw.js';
 import { renderSide } from './side.js';
 import {
-  newLinkId, seriesIndices, repeatPreselect, monthsFrom, applyRepeat, readRowEdit, rowEditProblem, rowChanged,
-  editedRow, applySeriesEdit, removeRows,
+  newLinkId, seriesIndices, repeatPreselect, monthsFrom, readRowEdit, rowEditProblem, rowChanged,
+  editedRow, applySeriesEdit, removeRows, nextMonths, applyRepeatTo, followingIndices,
 } from '../model/series.js';
 import { shownRow, setShownRow } from './listed.js';
 import { amountMessage, dateMessage, elsewhereNote, markBad, clearBad } from './typed.js';
@@ -63,6 +63,11 @@ export function openMakeRegular(idx) {
   const day = Number(String(src.datum).slice(8, 10));
   const srcMonth = Number(String(src.datum).slice(5, 7)) - 1;
   const on = new Set(repeatPreselect(state.ledger, idx));
+  const next = nextMonths(src.datum, 12);
+  const nextNote = L(
+    `${MONTHS[next[0].month0]} ${next[0].year} – ${MONTHS[next[11].month0]} ${next[11].year}: dvanáct měsíců po měsíci položky, i do dalšího roku.`,
+    `${MONTHS[next[0].month0]} ${next[0].year} – ${MONTHS[next[11].month0]} ${next[11].year}: the twelve months after the item's month, into the next year too.`,
+  );
   const buttons = MONTHS.map((name, m) =>
     `<button type="button" class="mbtn${on.has(m) ? ' on' : ''}" data-m="${m}">${name}</button>`).join('');
   modal(`<div class="modal">
@@ -71,8 +76,12 @@ export function openMakeRegular(idx) {
     `Zmáčkni měsíce, ve kterých má platba být (roku ${year}). Existující se jen připojí, duplikát nevznikne.`,
     `Pick the months the payment should occur in (year ${year}). Existing ones are just linked in, no duplicate is created.`,
   )}</div>
+  <div class="segbtns wrap mrange" id="mRange"><button type="button" data-r="year" class="on">${L(`měsíce roku ${year}`, `months of ${year}`)}</button><button type="button" data-r="next">${L('na dalších 12 měsíců', 'for the next 12 months')}</button></div>
   <div class="mgrid">${buttons}</div>
   <div class="mquick"><button type="button" id="mAll" class="toolbtn tiny">${L('vybrat vše', 'select all')}</button><button type="button" id="mRest" class="toolbtn tiny">${L('od tohoto měsíce dál', 'from this month on')}</button></div>
+  <div class="mnext hidden" id="mNextNote">${nextNote}</div>
+  <label>${L('Když vyjde na víkend nebo svátek', 'When it falls on a weekend or holiday')}</label>
+  <div class="segbtns wrap mshift" id="mShift"><button type="button" data-s="none" class="on">${L('nechat', 'keep the date')}</button><button type="button" data-s="before">${L('pracovní den před', 'working day before')}</button><button type="button" data-s="after">${L('pracovní den po', 'working day after')}</button></div>
   <div class="actions"><button type="button" class="toolbtn" onclick="closeModal()">${L('Zrušit', 'Cancel')}</button><button type="button" id="save" class="toolbtn primary">${L('Vytvořit', 'Create')}</button></div>
 </div>`);
 
@@ -85,14 +94,32 @@ export function openMakeRegular(idx) {
     const from = new Set(monthsFrom(srcMonth));
     setOn((m) => from.has(m));
   };
+  // The range and the move off days off hold for this run of the dialog only.
+  let range = 'year';
+  let shift = 'none';
+  const segment = (id, key, set) => {
+    for (const b of root.querySelectorAll(`#${id} button`)) {
+      b.onclick = () => {
+        for (const o of root.querySelectorAll(`#${id} button`)) o.classList.toggle('on', o === b);
+        set(b.dataset[key]);
+      };
+    }
+  };
+  segment('mRange', 'r', (r) => {
+    range = r;
+    for (const el of root.querySelectorAll('.mgrid, .mquick')) el.classList.toggle('hidden', r === 'next');
+    root.querySelector('#mNextNote').classList.toggle('hidden', r !== 'next');
+  });
+  segment('mShift', 's', (v) => { shift = v; });
   root.querySelector('#save').onclick = () => {
     const months = monthButtons.filter((b) => b.classList.contains('on')).map((b) => Number(b.dataset.m));
-    if (!months.length) {
+    if (range === 'year' && !months.length) {
       alert(L('Vyber aspoň jeden měsíc.', 'Pick at least one month.'));
       return;
     }
     if (!stillThere(idx, src) || !pushUndo()) return;
-    const r = applyRepeat(state.ledger, idx, months, year, newLinkId(Date.now()));
+    const targets = range === 'next' ? next : months.map((month0) => ({ year, month0 }));
+    const r = applyRepeatTo(state.ledger, idx, targets, newLinkId(Date.now()), shift);
     state.ledger = r.ledger;
     persist();
     closeModal();
@@ -113,17 +140,20 @@ export function delItem(idx) {
     return;
   }
   const n = seriesIndices(state.ledger, row.link).length;
+  const following = followingIndices(state.ledger, idx).length;
   modal(`<div class="modal">
   <h3>${L('Smazat opakovanou položku', 'Delete recurring item')}</h3>
   <div class="hint">${seriesHint(rowLabel(row.popis, row.kategorie), n)}</div>
   <div class="del-opts">
     <button type="button" id="delOne" class="toolbtn danger">${L('Smazat jen tuto', 'Delete just this one')}</button>
+    <button type="button" id="delFrom" class="toolbtn danger">${L('Smazat tento a další', 'Delete this and following')} (${following})</button>
     <button type="button" id="delAllS" class="toolbtn danger">${L('Smazat celou sérii', 'Delete the whole series')} (${n})</button>
   </div>
   <div class="actions"><button type="button" class="toolbtn" onclick="closeModal()">${L('Zrušit', 'Cancel')}</button></div>
 </div>`);
   const root = document.getElementById('modalRoot');
   root.querySelector('#delOne').onclick = choice(idx, row, (ledger) => removeRows(ledger, idx, 'one'));
+  root.querySelector('#delFrom').onclick = choice(idx, row, (ledger) => removeRows(ledger, idx, 'following'));
   root.querySelector('#delAllS').onclick = choice(idx, row, (ledger) => removeRows(ledger, idx, 'all'));
 }
 

@@ -6,6 +6,7 @@ import { state } from '../state.js';
 import { L, MONTHS, VERSION, fmtDate, fmtDay, plural } from '../i18n.js';
 import { fmt, cls, esc } from '../format.js';
 import { modelContext, sidebarFigures } from '../model/index.js';
+import { cashOutlook, minimumWarnings } from '../model/outlook.js';
 import { openSetBalance } from './reanchor.js';
 
 // Coming-up rows shown before the "+N more…" line.
@@ -93,6 +94,12 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
   if (fig.firstNegative) {
     parts.push(flowRow(`⚠ ${L('Pod nulou', 'Below zero')}`, fmtDate(fig.firstNegative), '', 'flow-row warn'));
   }
+  // Each account on its own: the sum may stay above zero while one account is overdrawn.
+  for (const w of fig.minWarnings || []) {
+    parts.push(`<div class="flow-row warn below-min" data-acct="${esc(w.name)}">`
+      + `<span>⚠ ${L('Pod minimem', 'Below minimum')}<small>${esc(w.name)}</small></span>`
+      + `<b>${fmtDate(w.datum)}<small>${fmt(w.balance)}</small></b></div>`);
+  }
 
   parts.push(upcoming(fig.upcoming));
   parts.push(`<div class="side-foot">Cashlark v${VERSION}${profileNote()}</div>`);
@@ -117,7 +124,9 @@ export function renderSide() {
   const side = document.getElementById('side');
   if (!side) return;
   const view = { viewYear: state.viewYear, viewMonth: state.viewMonth };
-  const markup = sideMarkup(sidebarFigures(modelContext(state), view), view);
+  const ctx = modelContext(state);
+  const fig = { ...sidebarFigures(ctx, view), minWarnings: minimumWarnings(cashOutlook(ctx)) };
+  const markup = sideMarkup(fig, view);
   if (markup === placed.markup && side.firstElementChild === placed.first && placed.first) return;
   side.innerHTML = markup;
   placed = { markup, first: side.firstElementChild };

@@ -6,12 +6,13 @@
 import { state } from '../state.js';
 import { L, MONTHS } from '../i18n.js';
 import { fmt, cls } from '../format.js';
-import { fmtShort } from '../dates.js';
+import {
+  axisLabel, niceTicks, spansYears, axisDate, labelWidth, fittingLabels, textBox, boxesOverlap, segmentHitsBox,
+} from './chart-axis.js';
 import { modelContext, yearTotals, anchorSnapshots, assetAccounts } from '../model/index.js';
+import { outlookChart, wireOutlook } from './outlook.js';
 
 const DASH = '—';
-const MINUS = '\u2212';
-const NBSP = '\u00a0';
 
 // ───────────── Table ─────────────
 
@@ -72,62 +73,33 @@ const PLOT_H = PLOT_B - CHART.top; // 176
 // Coordinates are written with one decimal place.
 const c1 = (v) => (Math.round(v * 10) / 10 + 0).toFixed(1);
 
-// Axis form: thousands as "1 235 k" (Czech grouping in both languages), smaller values whole,
-// the minus sign U+2212, no currency.
-const thousands = new Intl.NumberFormat('cs-CZ', { maximumFractionDigits: 0, useGrouping: true });
-export function axisLabel(v) {
-  const a = Math.abs(v);
-  const sign = v < 0 ? MINUS : '';
-  if (a >= 1000) return `${sign}${thousands.format(Math.round(a / 1000)).replace(/\s/g, NBSP)} k`;
-  const r = Math.round(a);
-  return r === 0 ? '0' : `${sign}${r}`; // a grid line a hair below zero is not "−0"
-}
-
-// Width of a label in view-box units: the chart's labels are in a monospaced face, 11 units high.
-const labelWidth = (text) => text.length * 6.7;
+export { axisLabel };
 
 // Which date labels fit: the first and last always, the others only where they do not run into
-// their neighbours (a long history has far more points than the axis has room for).
+// their neighbours (a long history has far more points than the axis has room for). Over more
+// than a year the labels carry the year.
 export function fittingDateLabels(points) {
   const n = points.length;
-  const span = (i) => {
-    const w = labelWidth(fmtShort(points[i].datum));
-    const x = points[i].x;
-    if (i === 0) return [x, x + w];
-    if (i === n - 1) return [x - w, x];
-    return [x - w / 2, x + w / 2];
-  };
-  const GAP = 8;
-  const lastStart = span(n - 1)[0];
-  const shown = [0];
-  let end = span(0)[1];
-  for (let i = 1; i < n - 1; i++) {
-    const [s, e] = span(i);
-    if (s >= end + GAP && e + GAP <= lastStart) {
-      shown.push(i);
-      end = e;
-    }
-  }
-  if (n > 1) shown.push(n - 1);
-  return shown;
+  const withYear = n > 1 && spansYears(points[0].datum, points[n - 1].datum);
+  return fittingLabels(points.map((p, i) => ({
+    x: p.x,
+    w: labelWidth(axisDate(p.datum, withYear)),
+    anchor: i === 0 ? 'start' : i === n - 1 ? 'end' : 'middle',
+  })));
 }
 
-// Everything the chart draws, as numbers: the points, the scale after widening, the grid values,
-// the zero line (null when 0 is outside the scale) and the trend. Needs at least two snapshots.
+// Everything the chart draws, as numbers: the points, the scale (widened by 16 % of the values'
+// range, then out to round ticks), the grid values, the zero line (null when 0 is outside the
+// scale) and the trend. Needs at least two snapshots.
 export function chartGeometry(snaps) {
   const n = snaps.length;
   const values = snaps.map((s) => s.nw);
-  let mn = Math.min(...values);
-  let mx = Math.max(...values);
-  if (mn === mx) {
-    const p = Math.max(1, Math.abs(mn) / 10);
-    mn -= p;
-    mx += p;
-  } else {
-    const p = (mx - mn) * 0.16;
-    mn -= p;
-    mx += p;
-  }
+  const vmin = Math.min(...values);
+  const vmax = Math.max(...values);
+  const p = vmin === vmax ? Math.max(1, Math.abs(vmin) / 10) : (vmax - vmin) * 0.16;
+  const t = niceTicks(vmin - p, vmax + p, 4);
+  const mn = t.lo;
+  const mx = t.hi;
   const y = (v) => CHART.top + PLOT_H * (1 - (v - mn) / (mx - mn));
   const points = snaps.map((s, i) => ({ x: CHART.left + (PLOT_W * i) / (n - 1), y: y(s.nw), datum: s.datum, nw: s.nw }));
   const up = values[n - 1] >= values[0];
@@ -136,9 +108,60 @@ export function chartGeometry(snaps) {
     up,
     mn,
     mx,
-    grid: [mx, (mx + mn) / 2, mn].map((v) => ({ v, y: y(v) })),
+    grid: [...t.ticks].reverse().map((v) => ({ v, y: y(v) })),
     zeroY: mn < 0 && mx > 0 ? y(0) : null,
   };
+}
+
+const PTVAL_SIZE = 10;
+
+// The large last value stands 11 above the last point, or below it where the line comes in
+// from above.
+export function lastValueY(g, text) {
+  const pts = g.points;
+  const n = pts.length;
+  const last = pts[n - 1];
+  const above = last.y - 11;
+  const box = textBox(PLOT_R, above, text, 'end', LASTVAL_SIZE);
+  const hit = box.y0 < 2 || pts.slice(1).some((q, i) => segmentHitsBox(pts[i], q, box));
+  // Below the point it must stay clear of the dates along the bottom.
+  const below = last.y + 20;
+  return hit && below + LASTVAL_SIZE * 0.2 <= CHART.H - 18 ? below : above;
+}
+const LASTVAL_SIZE = 13;
+
+// Where the value labels go: 9 above the point when the line leaves that room free, otherwise
+// beside it above, or below the point; never across the line, another label or the last value.
+export function valueLabels(g, texts) {
+  const pts = g.points;
+  const n = pts.length;
+  const last = pts[n - 1];
+  const lastBox = textBox(PLOT_R, lastValueY(g, texts.last), texts.last, 'end', LASTVAL_SIZE);
+  const taken = [lastBox];
+  const segments = pts.slice(1).map((q, i) => [pts[i], q]);
+  const labelled = n <= 6 ? n - 1 : 1;
+  const out = [];
+  for (let i = 0; i < labelled; i++) {
+    const pt = pts[i];
+    const text = texts.points[i];
+    const candidates = i === 0
+      ? [[pt.x, pt.y - 9, 'start'], [pt.x + 6, pt.y - 9, 'start'], [pt.x, pt.y + 16, 'start'], [pt.x + 6, pt.y + 16, 'start']]
+      : [[pt.x, pt.y - 9, 'middle'], [pt.x - 6, pt.y - 9, 'end'], [pt.x + 6, pt.y - 9, 'start'],
+        [pt.x, pt.y + 16, 'middle'], [pt.x - 6, pt.y + 16, 'end'], [pt.x + 6, pt.y + 16, 'start']];
+    const fits = ([x, yy, anchor]) => {
+      const b = textBox(x, yy, text, anchor, PTVAL_SIZE);
+      if (b.y0 < 2 || b.y1 > CHART.H - 18) return false;
+      if (taken.some((t) => boxesOverlap(t, b))) return false;
+      return !segments.some(([a, c]) => segmentHitsBox(a, c, b));
+    };
+    const chosen = candidates.find(fits);
+    // A crowded chart leaves a label out rather than writing it over something.
+    if (!chosen) continue;
+    const [x, yy, anchor] = chosen;
+    taken.push(textBox(x, yy, text, anchor, PTVAL_SIZE));
+    out.push({ i, x, y: yy, anchor, text });
+  }
+  return out;
 }
 
 // The chart block for the snapshots (anchorSnapshots), or its placeholder below two of them.
@@ -162,9 +185,10 @@ export function nwChartMarkup(snaps) {
     + `<stop offset="0" stop-color="${colour}" stop-opacity="0.20"/>`
     + `<stop offset="1" stop-color="${colour}" stop-opacity="0"/></linearGradient></defs>`);
   parts.push(`<path class="area" d="M${c1(first.x)},${c1(PLOT_B)} ${through} L${c1(last.x)},${c1(PLOT_B)} Z"/>`);
+  // Tick labels sit centred on their lines, so no label is taken for the line above or below.
   for (const { v, y } of g.grid) {
     parts.push(`<line class="gridh" x1="${c1(CHART.left)}" y1="${c1(y)}" x2="${c1(PLOT_R)}" y2="${c1(y)}"/>`);
-    parts.push(`<text class="ylbl" x="46.0" y="${c1(y - 3)}" text-anchor="end">${axisLabel(v)}</text>`);
+    parts.push(`<text class="ylbl" x="46.0" y="${c1(y + 3)}" text-anchor="end">${axisLabel(v)}</text>`);
   }
   if (g.zeroY !== null) {
     parts.push(`<line class="zero" x1="${c1(CHART.left)}" y1="${c1(g.zeroY)}" x2="${c1(PLOT_R)}" y2="${c1(g.zeroY)}"/>`);
@@ -174,17 +198,16 @@ export function nwChartMarkup(snaps) {
     const isLast = i === n - 1;
     parts.push(`<circle${isLast ? ' class="last"' : ''} cx="${c1(p.x)}" cy="${c1(p.y)}" r="${isLast ? 4 : 3}"/>`);
   });
-  const labelled = n <= 6 ? n - 1 : 1;
-  for (let i = 0; i < labelled; i++) {
-    const p = pts[i];
-    parts.push(`<text class="ptval" x="${c1(p.x)}" y="${c1(p.y - 9)}" text-anchor="${i === 0 ? 'start' : 'middle'}">${fmt(p.nw)}</text>`);
+  for (const l of valueLabels(g, { points: pts.map((p) => fmt(p.nw)), last: fmt(last.nw) })) {
+    parts.push(`<text class="ptval" x="${c1(l.x)}" y="${c1(l.y)}" text-anchor="${l.anchor}">${l.text}</text>`);
   }
+  const withYear = spansYears(first.datum, last.datum);
   const dates = fittingDateLabels(pts).map((i) => {
     const anchor = i === 0 ? 'start' : i === n - 1 ? 'end' : 'middle';
-    return `<text x="${c1(pts[i].x)}" y="${c1(CHART.H - 8)}" text-anchor="${anchor}">${fmtShort(pts[i].datum)}</text>`;
+    return `<text x="${c1(pts[i].x)}" y="${c1(CHART.H - 8)}" text-anchor="${anchor}">${axisDate(pts[i].datum, withYear)}</text>`;
   });
   parts.push(`<g class="xlbl">${dates.join('')}</g>`);
-  parts.push(`<text class="lastval" x="${c1(PLOT_R)}" y="${c1(last.y - 11)}" text-anchor="end" fill="${colour}">${fmt(last.nw)}</text>`);
+  parts.push(`<text class="lastval" x="${c1(PLOT_R)}" y="${c1(lastValueY(g, fmt(last.nw)))}" text-anchor="end" fill="${colour}">${fmt(last.nw)}</text>`);
 
   const heading = `${L('Reálně zadané stavy', 'Actual recorded balances')} <span class="opt">(${L('jen co jsi sám zapsal', 'only what you entered yourself')})</span>`;
   return `<div class="chart"><div class="side-h">${heading}</div>`
@@ -222,7 +245,7 @@ function currentTable(ctx = modelContext(state)) {
 export function renderYear() {
   const ctx = modelContext(state);
   scrollToCurrent = yearOnScreen() !== state.viewYear;
-  return liabSwitch(state.yearLiab) + currentTable(ctx) + nwSnapshotChart(ctx);
+  return liabSwitch(state.yearLiab) + currentTable(ctx) + outlookChart(ctx) + nwSnapshotChart(ctx);
 }
 
 // The liabilities switch changes only the two total columns: the table is rebuilt in place and
@@ -239,4 +262,15 @@ export function wireYear(main) {
   const cur = scrollToCurrent && main.querySelector('table.year tr.current');
   if (cur) cur.scrollIntoView({ block: 'center' });
   for (const b of main.querySelectorAll('#liabSel button')) b.onclick = () => switchLiabilities(main, b.dataset.l);
+  wireOutlook(main, () => redrawOutlook(main));
+}
+
+// The outlook's switch redraws the outlook alone, and gives the focus back to its switch.
+function redrawOutlook(main) {
+  const block = main.querySelector('#cashOutlook');
+  if (!block) return;
+  block.outerHTML = outlookChart();
+  wireOutlook(main, () => redrawOutlook(main));
+  const on = main.querySelector('#outlookMode button.on');
+  if (on) on.focus();
 }
