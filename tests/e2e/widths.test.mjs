@@ -67,6 +67,17 @@ const MEASURE = String.raw`
     const r = el.getBoundingClientRect();
     if (r.width > 0 && r.width < 60) out.push('field too narrow: ' + (el.id || el.className) + ' ' + Math.round(r.width));
   }
+  // A drop-down field shows its chosen entry whole (the list's own width takes the padding and the
+  // arrow): the text is measured in the field's font.
+  const ctx2d = document.createElement('canvas').getContext('2d');
+  for (const el of main.querySelectorAll('select')) {
+    const o = el.options[el.selectedIndex];
+    if (!o || !el.getBoundingClientRect().width) continue;
+    const cs = getComputedStyle(el);
+    ctx2d.font = cs.font;
+    const room = el.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
+    if (ctx2d.measureText(o.text).width > room + 0.5) { out.push('choice cut: ' + o.text); break; }
+  }
   for (const el of main.querySelectorAll('.cfg-row input.ai-name, .cfg-row input[type=text]')) {
     if (el.scrollWidth > el.clientWidth + 1) out.push('name cut: ' + el.value);
   }
