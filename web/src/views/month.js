@@ -320,7 +320,7 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   const segs = SIGNS.map(([s, cs, en]) =>
     `<button data-sign="${s}"${s === state.listSign ? ' class="on"' : ''}>${L(cs, en)}</button>`).join('');
   const bar = `<div class="listbar"><div class="side-h">${L('Položky', 'Items')} — ${MONTHS[state.viewMonth]} ${state.viewYear}</div>`
-    + `<input id="listSearch" class="search" placeholder="${L('hledat popis / účet / kategorii…', 'search description / account / category…')}" value="${esc(state.listFilter)}">`
+    + `<input id="listSearch" class="search" placeholder="${L('hledat popis / účet / kategorii…', 'search description / account / category…')}" title="${L('Hledat (Ctrl+F)', 'Search (Ctrl+F)')}" value="${esc(state.listFilter)}">`
     + `<div class="segbtns">${segs}</div></div>`;
 
   forgetShownRows();
