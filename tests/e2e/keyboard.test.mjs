@@ -74,7 +74,7 @@ test('Tab reaches the account tiles and the days of the calendar; Enter and Spac
 test('an open dialog keeps Tab and Shift+Tab inside it, the page behind is inert, Ctrl+N does not replace it', async () => {
   await app.keys('n', [KEY.CONTROL]);
   await app.waitFor(() => app.exec('return !!document.getElementById("f_datum");'), { message: 'editor by Ctrl+N' });
-  assert.deepEqual(await app.exec(`return ['titlebar', 'app'].map((id) => document.getElementById(id).inert);`), [true, true]);
+  assert.deepEqual(await app.exec(`return ['titlebar', 'side'].map((id) => document.getElementById(id).inert);`), [true, true]);
   await app.exec('document.getElementById("f_popis").focus(); return true;');
   await app.typeKeys('Rozepsáno');
 
@@ -94,7 +94,7 @@ test('an open dialog keeps Tab and Shift+Tab inside it, the page behind is inert
   await sleep(100);
   assert.equal(await app.exec('return document.getElementById("f_popis").value;'), 'Rozepsáno');
   await closeDialog();
-  assert.deepEqual(await app.exec(`return ['titlebar', 'app'].map((id) => document.getElementById(id).inert);`), [false, false]);
+  assert.deepEqual(await app.exec(`return ['titlebar', 'side'].map((id) => document.getElementById(id).inert);`), [false, false]);
 });
 
 test('the drawn option list: arrows move the highlight, a letter jumps to its option, Enter picks, Escape closes', async () => {

@@ -80,10 +80,12 @@ export function closeModal() {
   setBehindInert(false);
 }
 
-// While a dialog is open the title bar and the two columns behind it take no focus and no clicks:
+// While a dialog is open the title bar and the sidebar behind it take no focus and no clicks:
 // a Tab that wandered behind the editor could reach "+ Item", and Enter there would replace the
-// half-filled editor.
-const BEHIND = ['titlebar', 'app'];
+// half-filled editor. The main area is left as it is: the dimmed layer takes its clicks and Tab
+// goes round inside the dialog, and making the Month list inert restyles every one of its fields
+// (about 0.2 s on a ten-year ledger) at each opening and closing of a dialog.
+const BEHIND = ['titlebar', 'side'];
 function setBehindInert(on) {
   for (const id of BEHIND) {
     const el = document.getElementById(id);
@@ -401,6 +403,15 @@ function takeBackTyping(field) {
 export function installKeyboard(onUndo, { onRedo = null, onNew = null, onFind = null } = {}) {
   document.addEventListener('focusin', (e) => {
     const f = e.target;
+    // The main area behind an open dialog is not inert (see setBehindInert): a focus that still
+    // wanders there, by a Tab the engine moved past the dialog's last field, goes back into it.
+    const main = document.getElementById('main');
+    if (isModalOpen() && main && main.contains(f)) {
+      const overlay = modalRoot().firstElementChild;
+      const to = dialogStops(overlay)[0] || overlay.querySelector('.modal');
+      if (to) to.focus({ preventScroll: true });
+      return;
+    }
     typedInto.delete(f);
     if (f && typeof f.value === 'string') heldAtFocus.set(f, f.value);
   }, true);
