@@ -12,7 +12,7 @@
 // each year's series at its start, then the year's items and balances by date.
 
 import { todayISO } from '../dates.js';
-import { civilDays } from './reanchor.js';
+import { dayNumberOf, isoOfDayNumber } from './reanchor.js';
 
 // Small fast deterministic generator (mulberry32).
 export function makeRandom(variant) {
@@ -28,20 +28,8 @@ export function makeRandom(variant) {
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
-// Days since 1970-01-01 ⇄ ISO date (proleptic Gregorian, integer arithmetic).
-const dayNumber = (iso) => civilDays(Number(iso.slice(0, 4)), Number(iso.slice(5, 7)), Number(iso.slice(8, 10)));
-function isoOfDay(n) {
-  const z = n + 719468;
-  const era = Math.floor(z / 146097);
-  const doe = z - era * 146097;
-  const yoe = Math.floor((doe - Math.floor(doe / 1460) + Math.floor(doe / 36524) - Math.floor(doe / 146096)) / 365);
-  const doy = doe - (365 * yoe + Math.floor(yoe / 4) - Math.floor(yoe / 100));
-  const mp = Math.floor((5 * doy + 2) / 153);
-  const d = doy - Math.floor((153 * mp + 2) / 5) + 1;
-  const m = mp < 10 ? mp + 3 : mp - 9;
-  const y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return `${String(y).padStart(4, '0')}-${pad2(m)}-${pad2(d)}`;
-}
+const dayNumber = dayNumberOf;
+const isoOfDay = isoOfDayNumber;
 
 export const GENERATED_ACCOUNTS = [
   { name: 'Partners běžný', type: 'cash' },

@@ -10,25 +10,11 @@
 //   addDaysISO(iso, n)        the date n days later (earlier for n < 0)
 //   weekdayISO(iso)           0 Monday … 6 Sunday
 
-import { civilDays } from './reanchor.js';
+import { dayNumberOf, isoOfDayNumber } from './reanchor.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 const pad4 = (n) => String(n).padStart(4, '0');
-
-const dayNumber = (iso) => civilDays(Number(iso.slice(0, 4)), Number(iso.slice(5, 7)), Number(iso.slice(8, 10)));
-
-export function isoOfDayNumber(n) {
-  const z = n + 719468;
-  const era = Math.floor(z / 146097);
-  const doe = z - era * 146097;
-  const yoe = Math.floor((doe - Math.floor(doe / 1460) + Math.floor(doe / 36524) - Math.floor(doe / 146096)) / 365);
-  const doy = doe - (365 * yoe + Math.floor(yoe / 4) - Math.floor(yoe / 100));
-  const mp = Math.floor((5 * doy + 2) / 153);
-  const d = doy - Math.floor((153 * mp + 2) / 5) + 1;
-  const m = mp < 10 ? mp + 3 : mp - 9;
-  const y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return `${pad4(y)}-${pad2(m)}-${pad2(d)}`;
-}
+const dayNumber = dayNumberOf;
 
 export const addDaysISO = (iso, n) => isoOfDayNumber(dayNumber(iso) + n);
 export const daysBetweenISO = (a, b) => dayNumber(b) - dayNumber(a);

@@ -16,6 +16,21 @@ export function civilDays(y, m, d) {
   return era * 146097 + doe - 719468;
 }
 
+// The ISO date of a day number of civilDays, and the day number of an ISO date.
+export function isoOfDayNumber(n) {
+  const z = n + 719468;
+  const era = Math.floor(z / 146097);
+  const doe = z - era * 146097;
+  const yoe = Math.floor((doe - Math.floor(doe / 1460) + Math.floor(doe / 36524) - Math.floor(doe / 146096)) / 365);
+  const doy = doe - (365 * yoe + Math.floor(yoe / 4) - Math.floor(yoe / 100));
+  const mp = Math.floor((5 * doy + 2) / 153);
+  const d = doy - Math.floor((153 * mp + 2) / 5) + 1;
+  const m = mp < 10 ? mp + 3 : mp - 9;
+  const y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return `${String(y).padStart(4, '0')}-${String(m).padStart(2, '0')}-${String(d).padStart(2, '0')}`;
+}
+export const dayNumberOf = (iso) => civilDays(Number(iso.slice(0, 4)), Number(iso.slice(5, 7)), Number(iso.slice(8, 10)));
+
 function isoDays(iso) {
   const m = /^(-?\d+)-(\d{1,2})-(\d{1,2})/.exec(String(iso));
   return m ? civilDays(Number(m[1]), Number(m[2]), Number(m[3])) : NaN;
