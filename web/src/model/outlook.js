@@ -84,11 +84,25 @@ function touchedRanks(acc, pToday, pEnd) {
   return out;
 }
 
+// The sidebar and the Year tab ask for the same outlook in one render: the last one is kept,
+// for as long as the index (which follows every change of ledger and configuration) and the day
+// stay the same. Callers only read it.
+let lastOutlook = null;
+
 export function cashOutlook(ctx, { months = OUTLOOK_MONTHS, minimums } = {}) {
   const ix = ledgerIndex(ctx);
   const from = (ctx && ctx.today) || todayISO();
+  const config = ctx && ctx.config;
+  const reusable = !minimums;
+  if (reusable && lastOutlook && lastOutlook.ix === ix && lastOutlook.from === from
+      && lastOutlook.months === months && lastOutlook.config === config) return lastOutlook.value;
+  const value = computeOutlook(ix, from, months, minimums || accountMinimums(config));
+  if (reusable) lastOutlook = { ix, from, months, config, value };
+  return value;
+}
+
+function computeOutlook(ix, from, months, mins) {
   const to = outlookEnd(from, months);
-  const mins = minimums || accountMinimums(ctx && ctx.config);
   const pToday = rankOf(ix, from);
   const pEnd = rankOf(ix, to);
 
