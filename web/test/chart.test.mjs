@@ -111,6 +111,24 @@ describe('cash outlook chart', () => {
     assert.match(html, /aria-label="Výhled hotovosti: 15\. 3\. 2026 – 15\. 3\. 2027"/);
   });
 
+  test('every date of the chart is written in the language of the page', () => {
+    const dates = (lang) => {
+      const html = withState({ lang, currency: 'CZK' }, () => outlookMarkup(o, { mode: 'sum' }));
+      const marks = [...html.matchAll(/<g class="ol-mark \w+"[^>]*>.*?<text[^>]*>([^<]+)<\/text><\/g>/g)].map((m) => m[1]);
+      const xl = html.match(/<g class="xlbl">(.*?)<\/g>/)[1];
+      const axis = [...xl.matchAll(/<text [^>]*>([^<]+)<\/text>/g)].map((m) => m[1]);
+      return { marks, axis, label: html.match(/aria-label="([^"]*)"/)[1] };
+    };
+    const en = dates('en');
+    assert.deepEqual(en.marks, ['below zero 10 Apr', 'below minimum: A 10 Apr', 'below minimum: B 1 May']);
+    assert.match(en.label, /: 15 Mar 2026 – 15 Mar 2027$/);
+    assert.ok(en.axis.includes('1 Jan 2027'), en.axis.join(' | '));
+    assert.ok(en.axis.some((t) => /^1 (Apr|May|Jun)$/.test(t)), en.axis.join(' | '));
+    const cs = dates('cs');
+    assert.ok(cs.axis.includes('1. 1. 2027'), cs.axis.join(' | '));
+    for (const t of [...en.marks, ...en.axis]) assert.doesNotMatch(t, /\d\. \d/, t);
+  });
+
   test('marks placed on the top band do not overlap; each account gets its own line', () => {
     const g = outlookGeometry(o, 'each');
     assert.equal(g.lines.length, 2);
@@ -123,7 +141,7 @@ describe('cash outlook chart', () => {
 
   test('the tip: the day, the balance and the day\'s items, in English and euros', () => {
     const tip = withState({ lang: 'en', currency: 'EUR' }, () => dayTip(o, '2026-04-10', 'sum'));
-    assert.match(tip, /^<div class="ol-tip-d">10\. 4\. 2026<\/div>/);
+    assert.match(tip, /^<div class="ol-tip-d">10 Apr 2026<\/div>/);
     assert.ok(tip.includes(`regular accounts</span><b class="neg">${MINUS}500 €</b>`), tip);
     assert.ok(tip.includes(`Nájem</span><b class="neg">${MINUS}4,000 €</b>`), tip);
     assert.match(withState({ lang: 'en' }, () => dayTip(o, '2026-04-11', 'sum')), /no items/);

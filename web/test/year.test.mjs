@@ -212,6 +212,10 @@ test('seven snapshots: only the first point keeps its value label; no zero line 
   assert.deepEqual(c.ptval.map((t) => t.text), ['10 Kč']);
   assert.equal(c.lines.filter((l) => l.class === 'zero').length, 0);
   assert.equal(c.dates.length, 7);
+  // Dates under the chart in the page's language: "5 Jan" in English, "5. 1." in Czech.
+  assert.deepEqual(c.dates.map((d) => d[3]).slice(0, 3), ['5 Jan', '15 Jan', '25 Jan']);
+  const cs = chart(withState({ lang: 'cs' }, () => nwChartMarkup(snaps(10, 20, 30, 40, 50, 60, 70))));
+  assert.deepEqual(cs.dates.map((d) => d[3]).slice(0, 3), ['5. 1.', '15. 1.', '25. 1.']);
 });
 
 test('fewer than two snapshots: the placeholder in either language', () => {

@@ -2,7 +2,7 @@
 // exactly, date labels that carry the year when a chart spans more than a year, and which labels
 // of a row fit without running into each other. Pure functions, checked without a page.
 
-import { fmtShort, fmtCz } from '../dates.js';
+import { fmtDate, fmtDay } from '../i18n.js';
 
 const MINUS = '\u2212';
 const NBSP = '\u00a0';
@@ -45,9 +45,10 @@ function dayCount(a, b) {
   return Math.round(n(b) - n(a));
 }
 
-// A date on an axis: "D. M.", with the year once the chart spans more than a year.
+// A date on an axis in the page's language ("15. 12." / "15 Dec"), with the year once the chart
+// spans more than a year.
 export const spansYears = (first, last) => dayCount(first, last) > 366;
-export const axisDate = (iso, withYear) => (withYear ? fmtCz(iso) : fmtShort(iso));
+export const axisDate = (iso, withYear) => (withYear ? fmtDate(iso) : fmtDay(iso));
 
 // Width of a label in view-box units: the labels are in a monospaced face of size `size`.
 export const labelWidth = (text, size = 11) => String(text).length * size * 0.61;

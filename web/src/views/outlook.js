@@ -9,9 +9,8 @@
 // is dark).
 
 import { state } from '../state.js';
-import { L } from '../i18n.js';
+import { L, fmtDate, fmtDay } from '../i18n.js';
 import { fmt, esc, cls } from '../format.js';
-import { fmtCz, fmtShort } from '../dates.js';
 import { modelContext } from '../model/index.js';
 import { cashOutlook } from '../model/outlook.js';
 import { addDaysISO, daysBetweenISO } from '../model/holidays.js';
@@ -81,7 +80,7 @@ export function outlookGeometry(o, mode = 'sum') {
     const m0 = Number(firstMonth.slice(5, 7)) - 1 + k;
     const iso = `${y0 + Math.floor(m0 / 12)}-${String((m0 % 12) + 1).padStart(2, '0')}-01`;
     if (iso > o.to) break;
-    const text = iso.slice(5, 7) === '01' ? fmtCz(iso) : fmtShort(iso);
+    const text = iso.slice(5, 7) === '01' ? fmtDate(iso) : fmtDay(iso);
     // A month start too near the right edge has no room for its label: only its tick is drawn.
     months.push({ iso, x: x(iso), text, room: x(iso) + 3 + labelWidth(text) <= OL.W - 4 });
   }
@@ -107,13 +106,13 @@ function outlookMarks(o, mode, x, y) {
   if (o.firstBelowZero) {
     marks.push({ kind: 'zero', datum: o.firstBelowZero.datum, value: o.firstBelowZero.balance,
       y: mode === 'sum' ? y(o.firstBelowZero.balance) : null,
-      text: `${L('pod nulou', 'below zero')} ${fmtShort(o.firstBelowZero.datum)}` });
+      text: `${L('pod nulou', 'below zero')} ${fmtDay(o.firstBelowZero.datum)}` });
   }
   o.accounts.forEach((a) => {
     if (!a.firstBelowMin) return;
     marks.push({ kind: 'min', account: a.name, datum: a.firstBelowMin.datum, value: a.firstBelowMin.balance,
       y: mode === 'each' ? y(a.firstBelowMin.balance) : null,
-      text: `${L('pod minimem', 'below minimum')}: ${a.name} ${fmtShort(a.firstBelowMin.datum)}` });
+      text: `${L('pod minimem', 'below minimum')}: ${a.name} ${fmtDay(a.firstBelowMin.datum)}` });
   });
   const taken = [];
   const placed = marks.map((m) => {
@@ -204,7 +203,7 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
     const lx = g.x(low.datum);
     const ly = g.y(low.balance);
     const who = low.account ? `: ${low.account}` : '';
-    const text = `${L('nejníže', 'lowest')}${who} ${fmtShort(low.datum)} ${fmt(low.balance)}`;
+    const text = `${L('nejníže', 'lowest')}${who} ${fmtDay(low.datum)} ${fmt(low.balance)}`;
     const below = ly + 16 < PLOT_B - 2;
     const anchor = lx + labelWidth(text, 10) / 2 > PLOT_R ? 'end' : lx - labelWidth(text, 10) / 2 < OL.left ? 'start' : 'middle';
     parts.push(`<circle class="ol-low" cx="${c1(lx)}" cy="${c1(ly)}" r="3.5"${print ? ' fill="#fff" stroke="#111"' : ''}/>`);
@@ -222,7 +221,7 @@ export function outlookMarkup(o, { mode = outlookMode(), print = false } = {}) {
     parts.push(`<line class="ol-cursor hidden" x1="0" y1="${c1(OL.top)}" x2="0" y2="${c1(PLOT_B)}"/>`);
     parts.push(`<rect class="ol-hit" x="${c1(OL.left)}" y="${c1(OL.top)}" width="${c1(PLOT_W)}" height="${c1(PLOT_H)}"/>`);
   }
-  const label = `${title()}: ${fmtCz(o.from)} – ${fmtCz(o.to)}`;
+  const label = `${title()}: ${fmtDate(o.from)} – ${fmtDate(o.to)}`;
   const svgAttrs = print
     ? `class="rep-olchart" width="100%" viewBox="0 0 ${OL.W} ${OL.H}" preserveAspectRatio="xMidYMid meet"`
     : `class="olchart ${mode}" viewBox="0 0 ${OL.W} ${OL.H}" preserveAspectRatio="xMidYMid meet" tabindex="0" role="img" aria-label="${esc(label)}" aria-describedby="olTip"`;
@@ -266,7 +265,7 @@ export function dayTip(o, iso, mode = outlookMode()) {
   const shown = items.slice(0, 6).map((r) =>
     `<div class="ol-tip-it"><span>${esc(r.popis || r.kategorie || '—')}</span><b class="${cls(r.castka)}">${fmt(r.castka)}</b></div>`);
   if (items.length > 6) shown.push(`<div class="ol-tip-it more">+${items.length - 6} ${L('dalších', 'more')}…</div>`);
-  return `<div class="ol-tip-d">${fmtCz(iso)}${iso === o.from ? ` · ${L('dnes', 'today')}` : ''}</div>${rows.join('')}`
+  return `<div class="ol-tip-d">${fmtDate(iso)}${iso === o.from ? ` · ${L('dnes', 'today')}` : ''}</div>${rows.join('')}`
     + (shown.length ? `<div class="ol-tip-items">${shown.join('')}</div>` : `<div class="ol-tip-none">${L('žádné položky', 'no items')}</div>`);
 }
 
