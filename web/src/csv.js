@@ -119,6 +119,42 @@ function markerNum(text) {
   return Number.isFinite(n) ? n : 0;
 }
 
+// A quoted field may run over line breaks (spreadsheets and banks write notes that way). The
+// physical lines from `from` on, grouped into records: a line that leaves a quote open takes the
+// following lines, each break becoming a space, since a ledger field is one line. A stray quote
+// must not swallow the rows after it, so the join is taken only when the quote closes within a
+// few lines and the record then holds no more fields than the header; otherwise the line stands
+// alone, its open quote running to its end.
+const MAX_RECORD_LINES = 8;
+const quoteCount = (line) => {
+  let n = 0;
+  for (let i = line.indexOf('"'); i >= 0; i = line.indexOf('"', i + 1)) n++;
+  return n;
+};
+function records(lines, from, width) {
+  const out = [];
+  for (let i = from; i < lines.length; i++) {
+    const line = lines[i];
+    if (line.indexOf('"') < 0 || quoteCount(line) % 2 === 0) {
+      out.push(line);
+      continue;
+    }
+    let joined = line;
+    let open = true;
+    let j = i;
+    while (open && j + 1 < lines.length && j - i + 1 < MAX_RECORD_LINES) {
+      j++;
+      joined += ` ${lines[j]}`;
+      if (quoteCount(lines[j]) % 2 === 1) open = false;
+    }
+    if (!open && splitCSV(joined).length <= width) {
+      out.push(joined);
+      i = j;
+    } else out.push(line);
+  }
+  return out;
+}
+
 // CSV text → rows in file order. The returned array also carries `skipped` (data lines dropped for
 // an unreadable date) and `header` (the header's field names), which callers report and test.
 // A lone CR ends a line as well as LF and CR LF do (old spreadsheet exports). A NUL character
@@ -127,12 +163,14 @@ function markerNum(text) {
 export function parseCSV(text) {
   let src = String(text ?? '');
   if (src.includes('\0')) src = src.replace(/\0/g, '\uFFFD');
-  const lines = src.split(/\r\n?|\n/).filter((l) => l.trim() !== '');
+  const physical = src.split(/\r\n?|\n/);
+  const first = physical.findIndex((l) => l.trim() !== '');
   const rows = [];
   rows.skipped = 0;
   rows.header = [];
-  if (!lines.length) return rows;
-  const header = splitCSV(lines[0]);
+  if (first < 0) return rows;
+  const header = splitCSV(physical[first]);
+  const lines = [physical[first], ...records(physical, first + 1, header.length)].filter((l) => l.trim() !== '');
   rows.header = header;
   // Position of each known column; a later duplicate wins.
   const pos = {};
@@ -162,7 +200,7 @@ export function parseCSV(text) {
 }
 
 function quote(v) {
-  return /[",\n]/.test(v) ? `"${v.replace(/"/g, '""')}"` : v;
+  return /[",\r\n]/.test(v) ? `"${v.replace(/"/g, '""')}"` : v;
 }
 
 // Amount as two fixed decimals (ties away from zero on the exact binary value, "-0.00" for a

@@ -172,6 +172,32 @@ test('parseCSV: CR LF and a lone CR read like LF, blank lines are dropped uncoun
   assert.equal(rows[1].castka, 5000);
 });
 
+test('parseCSV: a quoted field over line breaks is one field, its breaks read as spaces; a stray quote keeps the rows after it', () => {
+  const cases = [
+    // name, data lines, [popis, castka] of each row read
+    ['a note over two lines', ['2026-01-05,pohyb,a,,"Platba kartou\nAlbert, Praha",-250.00,0,0,,'], [['Platba kartou Albert, Praha', -250]]],
+    ['CR LF inside the note and between rows', ['2026-01-05,pohyb,a,,"x\r\ny",1,0,0,,\r\n2026-01-06,pohyb,a,,z,2,0,0,,'], [['x y', 1], ['z', 2]]],
+    ['a blank line inside the note', ['2026-01-05,pohyb,a,,"one\n\ntwo",3,0,0,,'], [['one  two', 3]]],
+    ['an escaped quote on the second line', ['2026-01-05,pohyb,a,,"say\n""hi""",4,0,0,,'], [['say "hi"', 4]]],
+    // A stray quote that never closes, or closes only after a whole row's worth of fields: each
+    // line stands alone as before, and the rows after it are read.
+    ['stray quote, never closed', ['2026-01-05,pohyb,a,,"oops,5,0,0,,', '2026-01-06,pohyb,a,,b,6,0,0,,', '2026-01-07,pohyb,a,,c,7,0,0,,'],
+      [['oops,5,0,0,,', 0], ['b', 6], ['c', 7]]],
+    ['stray quote closed by a later row', ['2026-01-05,pohyb,a,,"oops,5,0,0,,', '2026-01-06,pohyb,a,,b,6,0,0,,', '2026-01-07,pohyb,a,,"c",7,0,0,,'],
+      [['oops,5,0,0,,', 0], ['b', 6], ['c', 7]]],
+  ];
+  for (const [name, data, want] of cases) {
+    const rows = parseCSV(`${HEADER}\n${data.join('\n')}\n`);
+    assert.deepEqual(rows.map((r) => [r.popis, r.castka]), want, name);
+    assert.equal(rows.skipped, 0, name);
+    for (const r of rows) assert.doesNotMatch(r.popis, /[\r\n]/, name);
+  }
+  // What was read writes back as one line per row and reads the same.
+  const once = parseCSV(`${HEADER}\n${cases[0][1][0]}\n`);
+  assert.equal(serializeCSV(once), `${HEADER}\n2026-01-05,pohyb,a,,"Platba kartou Albert, Praha",-250.00,0,0,,\n`);
+  assert.deepEqual(Array.from(parseCSV(serializeCSV(once))), Array.from(once));
+});
+
 test('parseCSV: columns by header name', () => {
   const text = [
     'castka,popis,datum,extra,popis',
