@@ -134,6 +134,8 @@ export function editRow(r, idx, today, ctx = modelContext(state), { after, texts
 // view move the scroll position by the difference to their estimate, so nothing jumps.
 
 const OVERSCAN_PX = 600;
+// Row and divider heights before any was measured: a row on one line at the widest layout.
+const DEFAULT_EST = { row: 49, div: 34 };
 const DIVIDER = { key: 'div' };
 
 // The last list's items, set by renderMonthList and taken by the wiring that follows it.
@@ -172,7 +174,12 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   });
   pending = { entries, ctx, today };
   const none = !selected.size;
-  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}"></div>` : '')
+  // Until the wiring draws the rows, a gap as tall as the list will be holds the place, so a
+  // render keeps the scroll position of a list scrolled far down.
+  const est = estimates.get(win?.width) ?? DEFAULT_EST;
+  const future = entries.some((e) => e.selected && e.future);
+  const tall = selected.size * est.row + (future ? est.div : 0);
+  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}"><div class="erows-gap" style="height:${tall}px"></div></div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
 }
@@ -366,7 +373,7 @@ function startWindow(list) {
   win = {
     list, erows, entries: p.entries, ctx: p.ctx, today: p.today,
     seq: sequence(p.entries), drawn: new Map(), heights: new Map(), extra: new Set(),
-    width: -1, est: { row: 49, div: 33 }, shown: '',
+    width: -1, est: estimates.get(win?.width) ?? DEFAULT_EST, shown: '',
   };
   if (!erows) return;
   watchScroll();

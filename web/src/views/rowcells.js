@@ -68,7 +68,11 @@ function lightCell(c, v, sign, list) {
   let shown = value;
   let extra = '';
   let data = value;
-  if (c === 'ie-datum') data = readTypedDate(value) || '';
+  if (c === 'ie-datum') {
+    // A date typed in any of the accepted forms rests in the page's language.
+    data = readTypedDate(value) || '';
+    if (data) shown = fmtDate(data);
+  }
   else if (c === 'ie-popis') extra = ` data-ph="${L('popis', 'description')}"`;
   else if (c === 'ie-kat') extra = ` list="${list}" data-ph="${L('kategorie', 'category')}"`;
   else if (c === 'ie-castka') {
