@@ -411,15 +411,18 @@ test('in English: the strip, the panel, the list and the series dialog speak Eng
       dow: q('#main .dow').textContent, aside: q('#monthAside .side-h').textContent, bar: q('.listbar .side-h').textContent,
       search: q('#listSearch').placeholder, segs: [...document.querySelectorAll('.listbar .segbtns button')].map((b) => b.textContent),
       sign: [...q('#main .erow .ie-sign').children].map((b) => b.textContent), proti: q('#main .erow .ie-proti').textContent,
-      date: q('#main .erow[data-idx="2"] .ie-datum').textContent,
       tot: q('#monthAside .ma-tot span').textContent };`);
   assert.deepEqual(t, {
     strip: 'Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec', today: 'Today', dow: 'Mon',
     aside: `Where it goes — ${MONTHS_EN[M0]}`, bar: `Items — ${MONTHS_EN[M0]} ${Y}`,
     search: 'search description / account / category…', segs: ['All', 'Income', 'Expenses'],
     sign: ['Expense', 'Income'], proti: '— no counter-account —', tot: 'Total expenses',
-    date: `2 ${['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'][M0]} ${Y}`,
   });
+  // The list's dates are written as the English page writes them.
+  const MON = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'][M0];
+  for (const d of await app.exec('return [...document.querySelectorAll("#main .erow .ie-datum")].map((e) => e.textContent);')) {
+    assert.match(d, new RegExp(`^\\d{1,2} ${MON} ${Y}$`));
+  }
   await app.click('#main .erow .mli-reg');
   await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .mgrid")'), { message: 'repeat dialog' });
   assert.equal(await app.text('#modalRoot h3'), 'Repeat into months');
