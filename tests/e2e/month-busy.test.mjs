@@ -189,6 +189,8 @@ test('with a search, the list holds the found rows with the divider before the f
       dividers: document.querySelectorAll('#main .mli-div').length };`);
   const search = (text) => app.exec(`const s = document.getElementById('listSearch'); s.value = arguments[0]; s.dispatchEvent(new Event('input', { bubbles: true }));`, text);
   await completeList();
+  // The search puts the list under the top bar: the rows shown then are compared.
+  await search('');
   const all = await state();
   assert.equal(all.dividers, all.order.includes('div') ? 1 : 0);
   const future = (idx) => 1 + ((idx - 1) % 28) > now.getDate();

@@ -172,7 +172,9 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
     setShownRow(idx, row);
     return { key: idx, idx, row, future: row.datum > today, after: after.get(idx), selected: selected.has(idx) };
   });
-  pending = { entries, ctx, today };
+  // A render of the list on the page keeps its scroll position (see startWindow).
+  const keepTop = win?.list.isConnected && win.month === `${state.viewYear}-${state.viewMonth}` ? win.top ?? null : null;
+  pending = { entries, ctx, today, keepTop };
   const none = !selected.size;
   // Until the wiring draws the rows, a gap as tall as the list will be holds the place, so a
   // render keeps the scroll position of a list scrolled far down.
@@ -254,6 +256,7 @@ function updateWindow() {
   }
   const hOf = (e) => w.heights.get(e.key) ?? (e === DIVIDER ? w.est.div : w.est.row);
   const viewTop = main.getBoundingClientRect().top - erows.getBoundingClientRect().top;
+  w.top = main.scrollTop;
   const viewBottom = viewTop + main.clientHeight;
   const tops = new Array(seq.length);
   let off = 0;
@@ -366,17 +369,23 @@ function startWindow(list) {
     return;
   }
   if (!p) return;
-  if (win && win.list === list) {
-    // The same block was kept by a render with other items: its rows are drawn anew.
-    for (const el of win.drawn.values()) el.remove();
-  }
+  const kept = win && win.list === list;
   win = {
     list, erows, entries: p.entries, ctx: p.ctx, today: p.today,
     seq: sequence(p.entries), drawn: new Map(), heights: new Map(), extra: new Set(),
     width: -1, est: estimates.get(win?.width) ?? DEFAULT_EST, shown: '',
+    month: `${state.viewYear}-${state.viewMonth}`, top: null,
   };
   if (!erows) return;
+  // The same block kept by a render with other items: its rows are drawn anew, in the place of a
+  // gap as tall as the new list, as a new block has.
+  if (kept) erows.replaceChildren(gap(win.seq.reduce((sum, e) => sum + (e === DIVIDER ? win.est.div : win.est.row), 0)));
   watchScroll();
+  // The list of a render stands where the old one stood, as tall; but while a dialog holds the
+  // focus, taking the old parts out of the main area lays it out shorter for a moment, and the
+  // engine pulls a list scrolled to its end up by that much. The position is put back.
+  const main = document.getElementById('main');
+  if (p.keepTop !== null && main && main.scrollTop !== p.keepTop) main.scrollTop = p.keepTop;
   updateWindow();
 }
 
@@ -661,4 +670,6 @@ export function snapToList() {
   const topbar = main.querySelector('.topbar');
   const offset = list.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
   main.scrollTop = offset - (topbar ? topbar.offsetHeight : 0);
+  // The rows of the new position are drawn now, not at the scroll event a frame later.
+  updateWindow();
 }
