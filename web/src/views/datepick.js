@@ -12,11 +12,10 @@ const pad2 = (n) => String(n).padStart(2, '0');
 const iso = (y, m, d) => `${String(y).padStart(4, '0')}-${pad2(m + 1)}-${pad2(d)}`;
 
 // The width of the calendar icon at the right end of a date field.
-export const ICON_PX = 26;
+const ICON_PX = 26;
 
 let pop = null; // { el, field, y, m, hl, cleanup }
 
-export const isDatePickOpen = () => pop !== null;
 export const datePickField = () => pop?.field ?? null;
 
 // Whether a press at clientX falls on the field's calendar icon.
