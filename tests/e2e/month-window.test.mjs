@@ -308,3 +308,32 @@ test('typing that was not saved stays in a row that scrolls out and back, until 
   assert.equal(await app.text(`${rowCss(idx)} .ie-castka`).then((t) => t.startsWith(MINUS)), true);
   await sleep(10);
 });
+
+test('at a width where some rows wrap and others do not, scrolling up through rows not drawn before never jumps', async () => {
+  // At 1650 px a row with the series or transfer tag takes a second line.
+  await app.cmd('POST', '/window/rect', { width: 1650, height: 800 });
+  try {
+    await scrollTo(1e7);
+    // The row at the top of the view and where it stands; after a scroll by `by` pixels it must
+    // stand exactly `by` lower, whatever the rows drawn above it measured.
+    const topRow = () => app.exec(`const m = document.getElementById('main');
+      const bar = document.querySelector('#main .listbar').getBoundingClientRect().bottom;
+      const r = [...document.querySelectorAll('#main .erows > .erow')].find((e) => e.getBoundingClientRect().top >= bar);
+      return r && { idx: Number(r.dataset.idx), y: r.getBoundingClientRect().top, heights: [...new Set([...document.querySelectorAll('#main .erows > .erow')].map((e) => e.offsetHeight))] };`);
+    const heights = new Set();
+    for (let i = 0; i < 12; i++) {
+      const before = await topRow();
+      const by = 230;
+      await app.exec('document.getElementById("main").scrollTop -= arguments[0]; return 1;', by);
+      await frames();
+      const after = await app.exec('const r = document.querySelector(arguments[0]); return r ? r.getBoundingClientRect().top : null;', rowCss(before.idx));
+      assert.ok(after !== null, `row ${before.idx} stays drawn`);
+      assert.ok(Math.abs(after - (before.y + by)) < 1, `row ${before.idx} moved by ${after - before.y}, not ${by}`);
+      for (const h of before.heights) heights.add(h);
+    }
+    assert.ok(heights.size > 1, `rows of more than one height were drawn (${[...heights]})`);
+    await app.screenshot('month-window-narrow');
+  } finally {
+    await app.cmd('POST', '/window/rect', { width: 1920, height: 1080 });
+  }
+});
