@@ -46,10 +46,12 @@ async function emptySearch(app) {
   }
 }
 
-// A new amount typed into the first one-off row of the Month tab's list, not yet committed.
+// A new amount typed into the first one-off row of the Month tab's list, not yet committed. A row
+// at rest is drawn with light cells: the press a user makes turns it into fields first.
 async function typeRowAmount(app, i) {
   await app.exec(`${openTab('month')}
     const row = [...document.querySelectorAll('#main .erow')].find((r) => !r.querySelector('.ie-serie-tag'));
+    row.querySelector('.ie-castka').dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
     row.querySelector('.ie-castka').id = 'benchAmount';`);
   await app.type('#benchAmount', `${KEY.CONTROL}a${KEY.CONTROL}${100 + i}`);
 }

@@ -61,12 +61,16 @@ const waitFile = (pred, message) => app.waitFor(async () => {
   return pred(l) ? l : null;
 }, { message });
 const el = async (css) => app.$(css);
+// A row at rest is drawn with light cells; a press on one turns the row into fields.
 async function setField(css, text) {
+  await app.click(css);
   const id = await el(css);
   await app.cmd('POST', `/element/${id}/clear`, {});
   if (text) await app.cmd('POST', `/element/${id}/value`, { text });
 }
 const rowCss = (idx) => `#main .erow[data-idx="${idx}"]`;
+// What a row's cell shows: the value of a field, the text of a light cell.
+const shownValue = (css) => app.exec('const f = document.querySelector(arguments[0]); return f.matches("input, select") ? f.value : f.textContent;', css);
 // The rows the list shows (the search and the sign filter hide the others).
 const listIdx = () => app.exec('return [...document.querySelectorAll("#main .erow")].filter((r) => r.offsetParent !== null).map((r) => Number(r.dataset.idx));');
 const modalOpen = () => app.exec('return document.getElementById("modalRoot").children.length > 0');
@@ -123,6 +127,7 @@ test('calendar, expense panel and list of the month; screenshots in both languag
   // the first few arrive a frame or two after the list, which a busy machine may take a while to paint.
   await app.waitFor(async () => (await listIdx()).length >= 13, { message: 'the whole list' });
   assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17]);
+  await app.click(`${rowCss(2)} .ie-popis`); // the row's fields, with their options
   const row2 = await app.exec(`const r = document.querySelector(arguments[0]);
     return { sign: r.querySelector('.ie-sign').dataset.sign, castka: r.querySelector('.ie-castka').value,
       serie: r.querySelector('.ie-serie-tag')?.textContent ?? null, transfer: r.dataset.transfer,
@@ -159,16 +164,17 @@ test('a changed list row is saved at once; the sidebar, the calendar and its pan
   await app.keys(KEY.ESCAPE);
 
   // A changed date keeps the row in its place until the next full render.
-  // (The date field's typed form follows the system locale; the picker's commit is a change event.)
+  await app.click(`${rowCss(1)} .ie-datum`);
   await app.exec(`const f = document.querySelector(arguments[0]); f.value = arguments[1];
     f.dispatchEvent(new Event('change', { bubbles: true }));`, `${rowCss(1)} .ie-datum`, D(26));
   await waitFile((l) => l[1].startsWith(`${D(26)},pohyb,Běžný,Jídlo,Albert,`), 'date saved');
   assert.deepEqual(await listIdx(), [2, 5, 1, 6, 8, 9, 10, 11, 12, 13, 14, 15, 17]);
 
   // A counter-account that is no longer a known account is offered first and stays through an edit.
+  assert.equal(await shownValue(`${rowCss(17)} .ie-proti`), 'Zrušený účet');
+  await app.click(`${rowCss(17)} .ie-popis`);
   assert.deepEqual(await app.exec(`return [...document.querySelectorAll(arguments[0])].map((o) => [o.value, o.selected]).slice(0, 3);`,
     `${rowCss(17)} .ie-proti option`), [['', false], ['Zrušený účet', true], ['Běžný', false]]);
-  await app.click(`${rowCss(17)} .ie-popis`);
   await app.typeKeys(' starý');
   await app.click(`${rowCss(17)} .ie-castka`);
   await waitFile((l) => l[17] === `${D(28)},pohyb,Běžný,,Převod starý,-100.00,0,0,Zrušený účet,`, 'counter-account kept');
@@ -204,7 +210,7 @@ test('the sign switch saves at once; Enter in a description saves it and leaves 
   const shown = await app.exec(`return {
     cal: document.querySelector('#main .cal .cell[data-date="' + arguments[0] + '"] .lbl').textContent,
     bold: document.querySelectorAll('#main b, #side b').length,
-    row: document.querySelector(arguments[1]).value,
+    row: document.querySelector(arguments[1]).textContent,
     side: [...document.querySelectorAll('#side .up-p')].map((e) => e.textContent) };`, D(25), `${rowCss(15)} .ie-popis`);
   assert.equal(shown.cal, 'Kino a <b>popcorn</b>');
   assert.equal(shown.row, 'Kino a <b>popcorn</b>');
@@ -325,7 +331,7 @@ test('editing a series row asks where: Cancel restores, one row, or the whole se
   assert.equal(await modalOpen(), true);
   await app.click('#seCancel');
   assert.equal(await modalOpen(), false);
-  assert.equal(await app.exec('return document.querySelector(arguments[0]).value', `${rowCss(2)} .ie-castka`), '15000');
+  assert.equal(await shownValue(`${rowCss(2)} .ie-castka`), `${MINUS}15${NB}000`);
   assert.deepEqual(await series('Lnajem'), start);
 
   await setField(`${rowCss(2)} .ie-castka`, '16000');
@@ -351,7 +357,7 @@ test('editing a series row asks where: Cancel restores, one row, or the whole se
   assert.deepEqual(all.map((l) => l.slice(0, 10)), start.map((l) => l.slice(0, 10)), 'every row keeps its date');
   assert.equal(all.filter((l) => l.includes(',-16000.00,')).length, 1);
   assert.equal(all.filter((l) => l.includes(',-15000.00,')).length, n - 1);
-  assert.equal(await app.exec('return document.querySelector(arguments[0]).value', `${rowCss(2)} .ie-castka`), '16000');
+  assert.equal(await shownValue(`${rowCss(2)} .ie-castka`), `${MINUS}16${NB}000`);
 });
 
 test('delete: a one-off row at once; a series row one or all; a dialog never deletes a row it did not show', async () => {
@@ -386,7 +392,7 @@ test('delete: a one-off row at once; a series row one or all; a dialog never del
 
   await app.click('#next');
   const idx = await app.waitFor(() => app.exec(`const r = [...document.querySelectorAll('#main .erow')]
-    .find((e) => e.querySelector('.ie-popis').value === 'Nájem bytu'); return r ? r.dataset.idx : null;`), { message: 'next month' });
+    .find((e) => e.querySelector('.ie-popis').textContent === 'Nájem bytu'); return r ? r.dataset.idx : null;`), { message: 'next month' });
   await app.click(`${rowCss(idx)} .mli-del`);
   await app.waitFor(() => app.exec('return !!document.getElementById("delAllS")'), { message: 'delete question' });
   await app.click('#delAllS');
@@ -404,7 +410,7 @@ test('in English: the strip, the panel, the list and the series dialog speak Eng
     return { strip: [...document.querySelectorAll('.mstrip-b')].map((b) => b.textContent).join(' '), today: q('#btnToday').textContent,
       dow: q('#main .dow').textContent, aside: q('#monthAside .side-h').textContent, bar: q('.listbar .side-h').textContent,
       search: q('#listSearch').placeholder, segs: [...document.querySelectorAll('.listbar .segbtns button')].map((b) => b.textContent),
-      sign: [...q('#main .erow .ie-sign').children].map((b) => b.textContent), proti: q('#main .erow .ie-proti option').textContent,
+      sign: [...q('#main .erow .ie-sign').children].map((b) => b.textContent), proti: q('#main .erow .ie-proti').textContent,
       tot: q('#monthAside .ma-tot span').textContent };`);
   assert.deepEqual(t, {
     strip: 'Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec', today: 'Today', dow: 'Mon',
@@ -412,6 +418,11 @@ test('in English: the strip, the panel, the list and the series dialog speak Eng
     search: 'search description / account / category…', segs: ['All', 'Income', 'Expenses'],
     sign: ['Expense', 'Income'], proti: '— no counter-account —', tot: 'Total expenses',
   });
+  // The list's dates are written as the English page writes them.
+  const MON = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'][M0];
+  for (const d of await app.exec('return [...document.querySelectorAll("#main .erow .ie-datum")].map((e) => e.textContent);')) {
+    assert.match(d, new RegExp(`^\\d{1,2} ${MON} ${Y}$`));
+  }
   await app.click('#main .erow .mli-reg');
   await app.waitFor(() => app.exec('return !!document.querySelector("#modalRoot .mgrid")'), { message: 'repeat dialog' });
   assert.equal(await app.text('#modalRoot h3'), 'Repeat into months');

@@ -98,7 +98,7 @@ test('an account below its minimum is named in the sidebar and marked in the cha
 
 test('a series repeated for the next twelve months runs into the next year, moved to working days', async () => {
   await openTab('month');
-  const idx = await app.waitFor(() => app.exec(`const r = [...document.querySelectorAll('#main .erow')].find((e) => e.querySelector('.ie-popis').value === 'Internet');
+  const idx = await app.waitFor(() => app.exec(`const r = [...document.querySelectorAll('#main .erow')].find((e) => e.querySelector('.ie-popis').textContent === 'Internet');
     return r ? r.dataset.idx : null;`), { message: 'the Internet row' });
   await app.click(`#main .erow[data-idx="${idx}"] .mli-reg`);
   await app.click('#mRange button[data-r="next"]');

@@ -139,6 +139,7 @@ test('the editor: a year typed short and a mistyped amount are refused in place;
 test('a list row: a mistyped amount is marked and flashed, and nothing is saved', async () => {
   const row = '#main .erow[data-idx="2"]';
   const before = await file();
+  await app.click(`${row} .ie-castka`); // a row at rest turns into fields on a press
   await setField(`${row} .ie-castka`, '1 5OO');
   await app.click(`${row} .ie-popis`); // leaving the amount commits it
   await app.waitFlash(notAmount('1 5OO'));

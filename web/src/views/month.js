@@ -1,7 +1,8 @@
 // The Month tab: the month strip in the top bar, the calendar with the expense panel beside it,
-// and the list of the month's items in which every row is an open editor. Typing in the list's
-// search or switching its sign filter touches the list alone (it takes rows out and puts them
-// back); a saved row redraws only the sidebar (series.js), so the row keeps its focus.
+// and the list of the month's items in which every row is an open editor. The list draws the rows
+// in and near the view, at rest in light cells that become fields when used (rowcells.js). Typing
+// in the list's search or switching its sign filter touches the list alone; a saved row redraws
+// only the sidebar (series.js), so the row keeps its focus.
 
 import { state } from '../state.js';
 import { L, MONTHS, DOW, plural } from '../i18n.js';
@@ -9,13 +10,19 @@ import { fmt, cls, esc } from '../format.js';
 import { todayISO, daysInMonth } from '../dates.js';
 import { modelContext, itemsOnDay, isInternalTransfer, flowAccounts, accountsInLedger } from '../model/index.js';
 import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount, balancesAfter } from '../model/month.js';
-import { enhanceSelects } from '../shell.js';
-import { afterFrame } from '../frame.js';
+import { enhanceSelects, openSelPop } from '../shell.js';
+import { parseAmount } from '../csv.js';
+import { readTypedDate } from '../model/datetext.js';
 import { renderAll } from '../redraw.js';
 import { catDatalist } from './categories.js';
 import { openDay } from './editor.js';
 import { saveRow, delItem, openMakeRegular } from './series.js';
-import { setShownRow, forgetShownRows } from './listed.js';
+import { setShownRow, forgetShownRows, shownRow } from './listed.js';
+import { markBad } from './typed.js';
+import {
+  FIELDS, setRowChoices, cellTexts, fieldCell, rowTexts, realizeRow, lightenRow, isLightRow, restingAmount,
+} from './rowcells.js';
+import { openDatePick, onDateIcon, datePickKey, datePickField } from './datepick.js';
 
 const pad2 = (n) => String(n).padStart(2, '0');
 const DAY_ITEMS = 5;
@@ -79,34 +86,34 @@ export function monthItems(ctx = modelContext(state)) {
   return selectItems(ctx, state);
 }
 
-const option = (value, selected) =>
-  `<option value="${esc(value)}"${selected ? ' selected' : ''}>${esc(value)}</option>`;
-
 // The account lists every row offers, taken once per list.
 function rowChoices(ctx) {
   return { flow: flowAccounts(ctx), all: accountsInLedger(ctx) };
 }
 
-// One always-open row editor. `choices` may be passed in when many rows are drawn at once.
-export function editRow(r, idx, today, ctx = modelContext(state), choices = rowChoices(ctx), extraClass = '', after = undefined) {
-  const out = r.castka < 0;
+// The account's projected balance after the item; empty where no balance was ever entered.
+function balanceAfterMarkup(v) {
+  if (v === undefined) return '';
+  const tip = L('zůstatek účtu po této položce (odhad)', 'account balance after this item (estimate)');
+  return v === null
+    ? `<span class="ie-bal unknown" title="${tip}"></span>`
+    : `<span class="ie-bal ${cls(v)}" title="${tip}">${fmt(v)}</span>`;
+}
+
+// One row of the list: light cells at rest (rowcells.js), or real fields with `texts` and `sign`
+// where the row holds typing that was not saved.
+export function editRow(r, idx, today, ctx = modelContext(state), { after, texts, sign, last = false } = {}) {
+  const s = sign ?? (r.castka < 0 ? 'out' : 'in');
+  const t = texts ?? cellTexts(r, plainAmount(r.castka));
+  const real = !!texts;
   const transfer = isInternalTransfer(ctx, r);
-  const proti = r.protiucet || '';
-  // A counter-account that is no longer a known account is still offered, so the row shows it
-  // and a save of another field keeps it.
-  const protiNames = proti && !choices.all.includes(proti) ? [proti, ...choices.all] : choices.all;
-  const sign = (s, cs, en) =>
-    `<button type="button" data-s="${s}" data-sign="${s}"${(s === 'out') === out ? ' class="on"' : ''}>${L(cs, en)}</button>`;
-  return `<div class="erow${r.datum > today ? ' future' : ''}${extraClass}" data-idx="${idx}" data-transfer="${transfer ? 1 : 0}"><div class="ie-grid">`
-    + `<input type="date" class="ie-datum" value="${esc(r.datum)}">`
-    + `<input class="ie-popis" value="${esc(r.popis)}" placeholder="${L('popis', 'description')}">`
-    + `<div class="segbtns ie-sign" data-sign="${out ? 'out' : 'in'}">${sign('out', 'Výdaj', 'Expense')}${sign('in', 'Příjem', 'Income')}</div>`
-    + `<input class="ie-castka" inputmode="decimal" value="${plainAmount(r.castka)}" placeholder="${L('částka', 'amount')}">`
-    + `<select class="ie-ucet">${choices.flow.map((a) => option(a, a === r.ucet)).join('')}</select>`
-    + `<input class="ie-kat" list="${out ? 'catlist-out' : 'catlist-in'}" value="${esc(r.kategorie)}" placeholder="${L('kategorie', 'category')}">`
-    + `<select class="ie-proti" title="${L('protiúčet (převod / splátka úvěru)', 'counter-account (transfer / loan payment)')}">`
-    + `<option value=""${proti ? '' : ' selected'}>${L('— bez protiúčtu —', '— no counter-account —')}</option>`
-    + `${protiNames.map((a) => option(a, a === proti)).join('')}</select>`
+  const cell = (c) => fieldCell(c, t, s, real);
+  const signBtn = (v, cs, en) =>
+    `<button type="button" data-s="${v}" data-sign="${v}"${v === s ? ' class="on"' : ''}>${L(cs, en)}</button>`;
+  return `<div class="erow${r.datum > today ? ' future' : ''}${last ? ' last' : ''}" data-idx="${idx}" data-transfer="${transfer ? 1 : 0}"><div class="ie-grid">`
+    + cell('ie-datum') + cell('ie-popis')
+    + `<div class="segbtns ie-sign" data-sign="${s}">${signBtn('out', 'Výdaj', 'Expense')}${signBtn('in', 'Příjem', 'Income')}</div>`
+    + cell('ie-castka') + cell('ie-ucet') + cell('ie-kat') + cell('ie-proti')
     + (r.link
       ? `<span class="ie-serie-tag" title="${L('opakovaná série — změna se zeptá, kam se má projevit', 'recurring series — an edit asks where to apply')}">↻ ${L('série', 'series')}</span>`
       : '')
@@ -119,201 +126,35 @@ export function editRow(r, idx, today, ctx = modelContext(state), choices = rowC
     + '</div></div>';
 }
 
-// The account's projected balance after the item; empty where no balance was ever entered.
-function balanceAfterMarkup(v) {
-  if (v === undefined) return '';
-  const tip = L('zůstatek účtu po této položce (odhad)', 'account balance after this item (estimate)');
-  return v === null
-    ? `<span class="ie-bal unknown" title="${tip}"></span>`
-    : `<span class="ie-bal ${cls(v)}" title="${tip}">${fmt(v)}</span>`;
-}
+// ── The windowed list ──
+// A busy month has hundreds of items, of which a window shows a dozen. The list holds the rows
+// in and near the visible part of the main area; gaps stand in for the others, as tall as those
+// rows are (measured once drawn, else as tall as the rows measured at this width), so the scroll
+// height, the scrollbar and the scroll position are those of the whole list. Rows drawn above the
+// view move the scroll position by the difference to their estimate, so nothing jumps.
 
-// The rows drawn with the list itself, and the size of each later slice. Laying out a row of
-// fields costs the engine about 0.6 ms; a month of the generated ten-year ledger has 170 rows, of
-// which a window shows a few under the calendar. The list is drawn with the rows the window can
-// show (at least MIN_FIRST_ROWS, at most FIRST_ROWS), the others follow.
-const FIRST_ROWS = 30;
-const MIN_FIRST_ROWS = 8;
-const SLICE_ROWS = 25;
-// The calendar above the list is a week taller or shorter from month to month.
-const LIST_TOP_SLACK = 160;
+const OVERSCAN_PX = 600;
+// Row and divider heights before any was measured: a row on one line at the widest layout.
+const DEFAULT_EST = { row: 49, div: 34 };
+const DIVIDER = { key: 'div' };
 
-// Where the first row of the list stood in the main area's content and how tall it was, as
-// measured after the frame that showed the list last.
-let rowsGeom = null;
-// The main area's scroll position and height as last seen (after a frame, and at each scroll).
-// Read while a render builds its markup they would make the engine lay out the page as it was
-// before the change, only to lay it out again with the change.
-let mainView = null;
-const scrollWatched = new WeakSet();
-
-function measureRows(list) {
-  const main = document.getElementById('main');
-  const row = list.isConnected && list.querySelector('.erows .erow');
-  if (!main || !row) return;
-  const top = row.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
-  rowsGeom = { top, height: Math.max(20, row.offsetHeight) };
-  mainView = { scrollTop: main.scrollTop, height: main.clientHeight };
-  if (!scrollWatched.has(main)) {
-    scrollWatched.add(main);
-    main.addEventListener('scroll', () => { if (mainView) mainView.scrollTop = main.scrollTop; }, { passive: true });
-  }
-}
-
-// How many rows the list is drawn with: enough to fill the window at its scroll position.
-// Before any list was measured (the first one after start-up) the fewest: at the top of the Month
-// tab the calendar fills most of the window, and every row drawn with the list lengthens the
-// first layout of the page; any rows the window does show follow a frame later.
-function firstShownRows() {
-  if (!rowsGeom || !mainView) return MIN_FIRST_ROWS;
-  const bottom = mainView.scrollTop + mainView.height;
-  const need = Math.ceil((bottom - Math.max(0, rowsGeom.top - LIST_TOP_SLACK)) / rowsGeom.height) + 2;
-  return Math.min(FIRST_ROWS, Math.max(MIN_FIRST_ROWS, need));
-}
-
-// The month's items in list order, each with its row markup and, once made, its row element:
-// { idx, future, html, el }. The list on the page holds the rows of the selected items (the
-// search and the sign filter select), in this order. A row that stops being selected is taken out
-// of the list and kept, fields and all, for when it is selected again, so typing in the search
-// never draws the fields of a busy month anew.
-// `built` is what the last renderMonthList made; `rows` is what the list on the page holds, with
-// the divider element. A render that keeps the list on the page (its markup came out the same)
-// keeps that list's rows; a new list takes the ones built for it.
-let built = { entries: [], divider: '' };
-let rows = { list: null, entries: [], divider: null, streaming: false };
-
-const elementOf = (html) => {
-  const t = document.createElement('div');
-  t.innerHTML = html;
-  return t.firstElementChild;
-};
-
-// Takes over what the last render built for `list`. A new list takes the rows drawn with it. A list
-// the render kept (its first rows came out the same) keeps its rows whose markup is unchanged; a
-// row further down that changed (an item edited in a dialog) is made anew.
-function takeBuilt(list) {
-  const { entries, divider } = built;
-  built = { entries: [], divider: '' };
-  if (rows.list !== list) {
-    const drawn = list.querySelectorAll('.erows > .erow');
-    const chosen = entries.filter((e) => e.selected);
-    drawn.forEach((el, i) => { if (chosen[i]) chosen[i].el = el; });
-    rows = {
-      list, entries, streaming: false,
-      divider: list.querySelector('.erows > .mli-div') || (divider ? elementOf(divider) : null),
-    };
-    return;
-  }
-  if (!entries.length && rows.entries.length) return; // not a render of this list
-  const before = new Map(rows.entries.map((e) => [e.idx, e]));
-  const renewed = [];
-  for (const e of entries) {
-    const o = before.get(e.idx);
-    if (o && o.el && o.html === e.html) e.el = o.el;
-    else if (o?.el?.isConnected && e.selected) renewed.push(e);
-  }
-  const kept = new Set(entries.map((e) => e.el));
-  for (const o of rows.entries) if (o.el && !kept.has(o.el)) o.el.remove();
-  rows.entries = entries;
-  if (!rows.divider && divider) rows.divider = elementOf(divider);
-  // A changed row that was on the page is back in the same frame, not a slice later.
-  if (renewed.length) addRows(list, renewed);
-}
-
-// Makes the row elements of the given entries, in one parse.
-function makeRows(entries) {
-  const fresh = entries.filter((e) => !e.el);
-  if (!fresh.length) return;
-  const tail = document.createElement('div');
-  tail.innerHTML = fresh.map((e) => e.html).join('');
-  const els = [...tail.children];
-  fresh.forEach((e, i) => { e.el = els[i]; });
-  for (const el of els) enhanceSelects(el);
-}
-
-// Puts exactly `want` (elements, in list order) into `erows`: the others are taken out, the
-// missing ones inserted in place, the ones already there stay untouched.
-function placeRows(erows, want) {
-  const keep = new Set(want);
-  for (const el of [...erows.children]) if (!keep.has(el)) el.remove();
-  let ref = erows.firstElementChild;
-  for (const el of want) {
-    if (el === ref) ref = ref.nextElementSibling;
-    else erows.insertBefore(el, ref);
-  }
-}
-
-// The rows and the divider the list shows for the selected entries: the divider goes directly
-// before the first selected item after today.
-function wanted(selected) {
-  const want = [];
-  let divided = false;
-  for (const e of selected) {
-    if (!divided && e.future && rows.divider) {
-      want.push(rows.divider);
-      divided = true;
-    }
-    want.push(e.el);
-  }
-  return want;
-}
-
-// Marks the last selected row (its hairline below is left out), also while later rows are to come.
-function markLast(list, selected) {
-  for (const el of list.querySelectorAll('.erows > .erow.last')) el.classList.remove('last');
-  const last = selected.at(-1);
-  if (last?.el) last.el.classList.add('last');
-}
-
-// Puts the rows of the selected entries `added` into the list with those already on the page, in
-// list order; the rows of entries no longer selected are taken out. False without a row block.
-function addRows(list, added) {
-  const erows = list.querySelector('.erows');
-  if (!erows) return false;
-  makeRows(added);
-  const adding = new Set(added);
-  const selected = rows.entries.filter((e) => e.selected);
-  placeRows(erows, wanted(selected.filter((e) => adding.has(e) || e.el?.isConnected)));
-  markLast(list, selected);
-  return true;
-}
-
-// Appends the selected rows still to come to the list on the page, a slice after each frame, so
-// the frames that show the month are not held up by rows below the window.
-function streamRows(list) {
-  if (rows.list !== list || rows.streaming) return;
-  const missing = () => rows.entries.filter((e) => e.selected && !(e.el && e.el.isConnected));
-  const step = () => {
-    // A step of a list that was replaced meanwhile ends its run without touching the new one's.
-    if (rows.list !== list || !list.isConnected) return;
-    rows.streaming = false;
-    const todo = missing();
-    if (!todo.length || !addRows(list, todo.slice(0, SLICE_ROWS))) return;
-    if (todo.length > SLICE_ROWS) {
-      rows.streaming = true;
-      afterFrame(step);
-    }
-  };
-  if (!missing().length) return;
-  rows.streaming = true;
-  // The first slice waits for the frame after the one that shows the month, which is then not
-  // held up either. The wait starts inside that first frame: a month that takes longer than
-  // afterFrame's limit to draw must not get its slice before the second one.
-  requestAnimationFrame(() => afterFrame(step));
-}
-
-// Brings the list on the page up to the selection: every selected row is there, in order, and
-// no other.
-function showRows(list) {
-  const selected = rows.entries.filter((e) => e.selected);
-  if (addRows(list, selected)) list.querySelector('.erows').classList.toggle('hidden', !selected.length);
-  list.querySelector('.empty-note')?.classList.toggle('hidden', selected.length > 0);
-}
+// The last list's items, set by renderMonthList and taken by the wiring that follows it.
+let pending = null;
+// The list on the page: its block, its row container, every item of the month in list order
+// ({ key, idx, row, future, after, selected }), the sequence shown (selected items with the
+// divider), the drawn elements by key, the measured heights by key and the extra keys kept drawn
+// for a Tab that leaves the drawn rows.
+let win = null;
+// Row and divider heights by width of the row container, as first measured there.
+const estimates = new Map();
+// Typing that was not saved, by ledger position: a row that scrolls out and back shows it again.
+// Kept until the next full render.
+const drafts = new Map();
 
 const SIGNS = [['all', 'Vše', 'All'], ['in', 'Příjmy', 'Income'], ['out', 'Výdaje', 'Expenses']];
 
-// The list shows the rows of the selected items, in the list's order, under the search bar; the
-// rows of the month's other items are made when they are first selected (see `rows`).
+// The list block: the search bar, an empty row container (the rows are drawn by the wiring, which
+// knows where the list is in the window) and the suggestion lists.
 export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   const all = selectItems(ctx, { viewYear: state.viewYear, viewMonth: state.viewMonth });
   const selected = new Set(monthItems(ctx).map((e) => e.idx));
@@ -324,39 +165,273 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
     + `<div class="segbtns">${segs}</div></div>`;
 
   forgetShownRows();
-  const choices = rowChoices(ctx);
+  drafts.clear();
+  setRowChoices(rowChoices(ctx));
   const after = balancesAfter(ctx, all);
-  const entries = [];
-  for (const { row, idx } of all) {
-    entries.push({ idx, future: row.datum > today, selected: selected.has(idx), html: editRow(row, idx, today, ctx, choices, '', after.get(idx)), el: null });
+  const entries = all.map(({ row, idx }) => {
     setShownRow(idx, row);
-  }
-  const chosen = entries.filter((e) => e.selected);
-  const last = chosen.at(-1);
-  if (last) last.html = last.html.replace('<div class="erow', '<div class="erow last');
-  // A busy month has more rows than a window shows: the first ones go in with the list, the
-  // others follow in slices after the frames that show them (see streamRows).
-  const first = chosen.slice(0, chosen.length > MIN_FIRST_ROWS ? firstShownRows() : chosen.length);
-  const divider = `<div class="mli-div"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`;
-  const futureAt = first.findIndex((e) => e.future);
-  const drawn = first.map((e, i) => (i === futureAt ? divider : '') + e.html).join('');
-  // The divider exists once per list; where no selected item of the first rows is after today it
-  // waits outside the list for a later row (or a later selection) that needs it.
-  built = { entries, divider: futureAt < 0 && entries.some((e) => e.future) ? divider : '' };
-  const none = !chosen.length;
-  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}">${drawn}</div>` : '')
+    return { key: idx, idx, row, future: row.datum > today, after: after.get(idx), selected: selected.has(idx) };
+  });
+  // A render of the list on the page keeps its scroll position (see startWindow).
+  const keepTop = win?.list.isConnected && win.month === `${state.viewYear}-${state.viewMonth}` ? win.top ?? null : null;
+  pending = { entries, ctx, today, keepTop };
+  const none = !selected.size;
+  // Until the wiring draws the rows, a gap as tall as the list will be holds the place, so a
+  // render keeps the scroll position of a list scrolled far down.
+  const est = estimates.get(win?.width) ?? DEFAULT_EST;
+  const future = entries.some((e) => e.selected && e.future);
+  const tall = selected.size * est.row + (future ? est.div : 0);
+  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}"><div class="erows-gap" style="height:${tall}px"></div></div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
 }
 
-// Applies the search and the sign filter to the list on the page (see showRows): the divider stays
-// before the first shown item after today, and the empty note shows when nothing is left. Rows
-// keep their fields, as after a light row save.
+// The lines the list shows: the selected items in order, the divider directly before the first
+// one after today.
+function sequence(entries) {
+  const out = [];
+  let divided = false;
+  for (const e of entries) {
+    if (!e.selected) continue;
+    if (!divided && e.future) {
+      out.push(DIVIDER);
+      divided = true;
+    }
+    out.push(e);
+  }
+  return out;
+}
+
+function lineHtml(e, last) {
+  if (e === DIVIDER) return `<div class="mli-div"><span>${L('naplánováno (odhad)', 'planned (estimate)')}</span></div>`;
+  // A row saved since the list was drawn shows what was saved.
+  const r = shownRow(e.idx) ?? e.row;
+  const d = drafts.get(e.idx);
+  return editRow(r, e.idx, win.today, win.ctx, { after: e.after, texts: d?.texts, sign: d?.sign, last });
+}
+
+// Puts the unsaved typing of a row that is taken off the page into `drafts`.
+function keepDraft(el) {
+  if (!el.classList.contains('erow') || isLightRow(el)) return;
+  const idx = Number(el.dataset.idx);
+  const r = shownRow(idx);
+  if (!r) return;
+  const texts = rowTexts(el);
+  const sign = el.querySelector('.ie-sign').dataset.sign;
+  const bad = [...el.querySelectorAll('.bad')].map((f) => ({ c: FIELDS.find((k) => f.classList.contains(k)), title: f.title }));
+  if (unsaved(r, texts, sign)) drafts.set(idx, { texts, sign, bad });
+  else drafts.delete(idx);
+}
+
+function unsaved(r, texts, sign) {
+  const stored = cellTexts(r, plainAmount(r.castka));
+  if (sign !== (r.castka < 0 ? 'out' : 'in')) return true;
+  return Object.keys(stored).some((k) => k === 'datum'
+    ? readTypedDate(texts.datum) !== r.datum
+    : k === 'castka' ? parseAmount(texts.castka) !== Math.abs(Number(r.castka)) || !Number.isFinite(parseAmount(texts.castka))
+      : String(texts[k] ?? '') !== String(stored[k] ?? ''));
+}
+
+const rowOf = (node) => (node && node.closest ? node.closest('.erows > .erow') : null);
+
+// Brings the drawn lines up to the view: draws the lines in and near it (and the focused row, and
+// any line kept for a Tab), takes the others off with the gaps standing in for them.
+function updateWindow() {
+  const w = win;
+  if (!w || !w.erows.isConnected) return;
+  const main = document.getElementById('main');
+  const { seq, erows } = w;
+  if (!seq.length || !main) {
+    for (const el of w.drawn.values()) keepDraft(el);
+    w.drawn.clear();
+    erows.textContent = '';
+    w.shown = '';
+    return;
+  }
+  const width = erows.clientWidth;
+  if (width !== w.width) {
+    w.width = width;
+    w.heights.clear();
+    w.est = estimates.get(width) ?? w.est;
+  }
+  const hOf = (e) => w.heights.get(e.key) ?? (e === DIVIDER ? w.est.div : w.est.row);
+  const viewTop = main.getBoundingClientRect().top - erows.getBoundingClientRect().top;
+  w.top = main.scrollTop;
+  const viewBottom = viewTop + main.clientHeight;
+  const tops = new Array(seq.length);
+  let off = 0;
+  let first = -1;
+  let last = -1;
+  for (let i = 0; i < seq.length; i++) {
+    tops[i] = off;
+    off += hOf(seq[i]);
+    if (first < 0 && off > viewTop - OVERSCAN_PX) first = i;
+    if (tops[i] < viewBottom + OVERSCAN_PX) last = i;
+  }
+  const want = new Set();
+  if (first >= 0) for (let i = first; i <= last; i++) want.add(i);
+  const focused = rowOf(document.activeElement);
+  for (let i = 0; i < seq.length; i++) {
+    const e = seq[i];
+    if (w.extra.has(e.key) || (focused && e !== DIVIDER && w.drawn.get(e.key) === focused)) want.add(i);
+  }
+  const order = [...want].sort((a, b) => a - b);
+  const shownKey = order.join(',') + '|' + seq.length;
+  if (shownKey === w.shown) return;
+  w.shown = shownKey;
+
+  // The elements of the wanted lines, the missing ones made in one parse.
+  const keys = new Set(order.map((i) => seq[i].key));
+  for (const [k, el] of w.drawn) {
+    if (keys.has(k)) continue;
+    keepDraft(el);
+    el.remove();
+    w.drawn.delete(k);
+  }
+  const fresh = order.filter((i) => !w.drawn.has(seq[i].key));
+  if (fresh.length) {
+    const t = document.createElement('template');
+    t.innerHTML = fresh.map((i) => lineHtml(seq[i], i === seq.length - 1)).join('');
+    const els = [...t.content.children];
+    fresh.forEach((i, n) => {
+      const e = seq[i];
+      w.drawn.set(e.key, els[n]);
+      const d = e !== DIVIDER && drafts.get(e.idx);
+      if (d) for (const b of d.bad) if (b.c) markBad(els[n].querySelector(`.${b.c}`), b.title);
+    });
+    for (const el of els) enhanceSelects(el);
+  }
+
+  // The lines in order with a gap wherever lines are left out.
+  const nodes = [];
+  let at = 0;
+  for (const i of order) {
+    if (tops[i] > at) nodes.push(gap(tops[i] - at));
+    const el = w.drawn.get(seq[i].key);
+    if (el.classList.contains('erow')) el.classList.toggle('last', i === seq.length - 1);
+    nodes.push(el);
+    at = tops[i] + hOf(seq[i]);
+  }
+  if (off > at) nodes.push(gap(off - at));
+  placeNodes(erows, nodes);
+
+  // Measure what was drawn now; the lines above the view move the scroll position by the
+  // difference to the height they were counted with.
+  const measured = fresh.map((i) => [seq[i], w.drawn.get(seq[i].key).offsetHeight, tops[i]]);
+  let shift = 0;
+  for (const [e, px, top] of measured) if (top < viewTop) shift += px - hOf(e);
+  for (const [e, px] of measured) w.heights.set(e.key, px);
+  // The first row measured at a width is the estimate for all rows not drawn yet there: the
+  // lines are counted again with it (before the frame shows anything).
+  let relearn = false;
+  if (!estimates.has(width)) {
+    const row = measured.find(([e]) => e !== DIVIDER);
+    const div = measured.find(([e]) => e === DIVIDER);
+    if (row) {
+      w.est = { row: row[1], div: div ? div[1] : w.est.div };
+      estimates.set(width, w.est);
+      relearn = true;
+    }
+  }
+  if (shift) main.scrollTop += shift;
+  if (relearn) {
+    w.shown = '';
+    updateWindow();
+  }
+}
+
+function gap(px) {
+  const g = document.createElement('div');
+  g.className = 'erows-gap';
+  g.style.height = `${px}px`;
+  return g;
+}
+
+// Makes `nodes` the children of `box`, in order, moving none of the ones already there (a moved
+// element would lose the focus).
+function placeNodes(box, nodes) {
+  const keep = new Set(nodes);
+  for (const el of [...box.children]) if (!keep.has(el)) el.remove();
+  let ref = box.firstElementChild;
+  for (const el of nodes) {
+    if (el === ref) ref = ref.nextElementSibling;
+    else box.insertBefore(el, ref);
+  }
+}
+
+// Starts the window of a freshly drawn (or kept) list block.
+function startWindow(list) {
+  const erows = list.querySelector('.erows');
+  const p = pending;
+  pending = null;
+  if (win && win.list === list && !p) {
+    updateWindow();
+    return;
+  }
+  if (!p) return;
+  const kept = win && win.list === list;
+  win = {
+    list, erows, entries: p.entries, ctx: p.ctx, today: p.today,
+    seq: sequence(p.entries), drawn: new Map(), heights: new Map(), extra: new Set(),
+    width: -1, est: estimates.get(win?.width) ?? DEFAULT_EST, shown: '',
+    month: `${state.viewYear}-${state.viewMonth}`, top: null,
+  };
+  if (!erows) return;
+  // The same block kept by a render with other items: its rows are drawn anew, in the place of a
+  // gap as tall as the new list, as a new block has.
+  if (kept) erows.replaceChildren(gap(win.seq.reduce((sum, e) => sum + (e === DIVIDER ? win.est.div : win.est.row), 0)));
+  watchScroll();
+  // The list of a render stands where the old one stood, as tall; but while a dialog holds the
+  // focus, taking the old parts out of the main area lays it out shorter for a moment, and the
+  // engine pulls a list scrolled to its end up by that much. The position is put back.
+  const main = document.getElementById('main');
+  if (p.keepTop !== null && main && main.scrollTop !== p.keepTop) main.scrollTop = p.keepTop;
+  updateWindow();
+}
+
+const scrollWatched = new WeakSet();
+function watchScroll() {
+  const main = document.getElementById('main');
+  if (!main || scrollWatched.has(main)) return;
+  scrollWatched.add(main);
+  main.addEventListener('scroll', () => updateWindow(), { passive: true });
+  window.addEventListener('resize', () => {
+    if (win) win.shown = '';
+    updateWindow();
+  });
+}
+
+// Applies the search and the sign filter to the list on the page: the divider stays before the
+// first shown item after today, and the empty note shows when nothing is left.
 function showSelected(list, ctx = modelContext(state)) {
+  if (!win || win.list !== list) return;
   const selected = new Set(monthItems(ctx).map((e) => e.idx));
-  for (const e of rows.entries) e.selected = selected.has(e.idx);
-  showRows(list);
+  for (const e of win.entries) e.selected = selected.has(e.idx);
+  win.seq = sequence(win.entries);
+  win.shown = '';
+  win.erows?.classList.toggle('hidden', !win.seq.length);
+  list.querySelector('.empty-note')?.classList.toggle('hidden', win.seq.length > 0);
+  updateWindow();
   for (const b of list.querySelectorAll('.listbar .segbtns button')) b.classList.toggle('on', b.dataset.sign === state.listSign);
+}
+
+// A Tab from a row's last stop (Shift+Tab from its first) goes to the next (previous) row, which
+// may not be drawn: it is drawn now, before the key moves the focus on.
+const STOPS = 'button, input, select, [tabindex]:not([tabindex="-1"])';
+function drawNextForTab(e) {
+  const row = rowOf(e.target);
+  if (!row || !win) return;
+  const stops = [...row.querySelectorAll(STOPS)];
+  const back = e.shiftKey;
+  if (e.target !== (back ? stops[0] : stops.at(-1))) return;
+  const at = win.seq.findIndex((x) => x !== DIVIDER && win.drawn.get(x.key) === row);
+  if (at < 0) return;
+  for (let i = at + (back ? -1 : 1); i >= 0 && i < win.seq.length; i += back ? -1 : 1) {
+    const x = win.seq[i];
+    win.extra.add(x.key);
+    if (x !== DIVIDER) break;
+  }
+  updateWindow();
 }
 
 // ───────────── The tab as a whole ─────────────
@@ -408,6 +483,56 @@ export function wireMonthList() {
 
 const listBlock = () => document.querySelector('#main .mlist');
 
+// Where in a light cell's text a press at (x, y) falls, as an offset into that text.
+function offsetAt(cell, x, y) {
+  const text = cell.firstChild;
+  if (!text || text.nodeType !== 3) return 0;
+  if (typeof document.caretPositionFromPoint === 'function') {
+    const p = document.caretPositionFromPoint(x, y);
+    if (p && p.offsetNode === text) return p.offset;
+  } else if (typeof document.caretRangeFromPoint === 'function') {
+    const r = document.caretRangeFromPoint(x, y);
+    if (r && r.startContainer === text) return r.startOffset;
+  }
+  return text.length;
+}
+
+// The caret in the real field for an offset into the light cell's text. The amount at rest is
+// grouped and signed ("−16 500"), the field plain ("16500"): the caret goes after as many digits.
+function fieldOffset(c, lightText, off, value) {
+  if (c !== 'ie-castka') return Math.min(off, value.length);
+  const digits = lightText.slice(0, off).replace(/[^0-9.,]/g, '').length;
+  let seen = 0;
+  for (let i = 0; i < value.length; i++) {
+    if (seen === digits) return i;
+    if (/[0-9.,]/.test(value[i])) seen++;
+  }
+  return value.length;
+}
+
+const fieldClass = (el) => FIELDS.find((c) => el.classList.contains(c));
+
+// Turns the row of a light cell into real fields and puts the focus into the cell's field.
+function enterCell(cell, press) {
+  const row = cell.closest('.erow');
+  const c = fieldClass(cell);
+  const lightText = cell.textContent;
+  const off = press ? offsetAt(cell, press.clientX, press.clientY) : null;
+  realizeRow(row);
+  const field = row.querySelector(`.${c}`);
+  field.focus({ preventScroll: !!press });
+  if (field.tagName === 'SELECT') {
+    if (press) openSelPop(field);
+    return;
+  }
+  if (off === null) field.select();
+  else {
+    const at = fieldOffset(c, lightText, off, field.value);
+    field.setSelectionRange(at, at);
+  }
+  if (press && c === 'ie-datum' && onDateIcon(field, press.clientX)) openDatePick(field);
+}
+
 // The list's handlers sit on the list block and find their row from the event, so a list of
 // hundreds of rows is wired by a handful of assignments.
 export function rewireList() {
@@ -438,6 +563,8 @@ export function rewireList() {
       group.dataset.sign = b.dataset.s;
       for (const o of group.querySelectorAll('button')) o.classList.toggle('on', o === b);
       row.querySelector('.ie-kat').setAttribute('list', b.dataset.s === 'out' ? 'catlist-out' : 'catlist-in');
+      const amount = row.querySelector('.ie-castka.lt');
+      if (amount) amount.textContent = restingAmount(amount.dataset.v, b.dataset.s);
       if (saveRow(idx)) refreshMonthTop();
     }
   };
@@ -447,11 +574,60 @@ export function rewireList() {
     if (row && saveRow(Number(row.dataset.idx))) refreshMonthTop();
   };
 
+  // A press on a light cell makes its row real and puts the caret where the press was (or opens
+  // the drawn list of an account); a press on a date field's icon opens its month grid.
+  list.onmousedown = (e) => {
+    if (e.button !== 0) return;
+    const cell = e.target.closest('.erow .lt');
+    if (cell) {
+      e.preventDefault();
+      enterCell(cell, e);
+      return;
+    }
+    const date = e.target.closest('.erow input.ie-datum');
+    if (date && onDateIcon(date, e.clientX)) {
+      e.preventDefault();
+      if (document.activeElement !== date) date.focus({ preventScroll: true });
+      openDatePick(date);
+    }
+  };
+
+  // A light cell reached by the keyboard becomes its real field, its text selected as a field's
+  // is on Tab; the Tab that brought it there is done with the lines kept drawn for it.
+  list.addEventListener('focusin', (e) => {
+    const cell = e.target.closest?.('.erow .lt');
+    if (win) win.extra.clear();
+    if (cell) enterCell(cell, null);
+  });
+
+  // A row the focus leaves goes back to light cells, unless it holds typing that was not saved.
+  list.addEventListener('focusout', (e) => {
+    const row = rowOf(e.target);
+    if (!row || isLightRow(row) || (e.relatedTarget && row.contains(e.relatedTarget))) return;
+    if (datePickField() && row.contains(datePickField())) return;
+    const r = shownRow(Number(row.dataset.idx));
+    if (!r || unsaved(r, rowTexts(row), row.querySelector('.ie-sign').dataset.sign)) return;
+    // The field may still be the target of this very event's other listeners: change it after.
+    queueMicrotask(() => {
+      if (row.isConnected && !row.contains(document.activeElement)) lightenRow(row);
+    });
+  });
+
   // Enter commits a field by leaving it, so its change event saves it. Buttons keep their own
-  // Enter, and a drop-down field opens its option list (its own handler stops the key first).
+  // Enter, and a drop-down field opens its option list (its own handler stops the key first). A
+  // date field's month grid takes its keys first.
   list.onkeydown = (e) => {
-    if (e.key !== 'Enter' || e.isComposing) return;
     const t = e.target;
+    if (t.matches?.('input.ie-datum') && datePickKey(e, t)) {
+      e.preventDefault();
+      e.stopPropagation();
+      return;
+    }
+    if (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      drawNextForTab(e);
+      return;
+    }
+    if (e.key !== 'Enter' || e.isComposing) return;
     if (!t.closest('.erow') || t.tagName === 'BUTTON') return;
     e.preventDefault();
     t.blur();
@@ -464,10 +640,8 @@ export function rewireList() {
   };
   search.onfocus = () => snapToList();
 
-  enhanceSelects(list);
-  takeBuilt(list);
-  streamRows(list);
-  afterFrame(() => measureRows(list));
+  enhanceSelects(list.querySelector('.listbar') || list);
+  startWindow(list);
 }
 
 // Brings the list up to the search text and the sign filter; the calendar, the panel and the
@@ -496,4 +670,6 @@ export function snapToList() {
   const topbar = main.querySelector('.topbar');
   const offset = list.getBoundingClientRect().top - main.getBoundingClientRect().top + main.scrollTop;
   main.scrollTop = offset - (topbar ? topbar.offsetHeight : 0);
+  // The rows of the new position are drawn now, not at the scroll event a frame later.
+  updateWindow();
 }

@@ -16,6 +16,7 @@ import {
   editedRow, applySeriesEdit, removeRows, nextMonths, applyRepeatTo, followingIndices,
 } from '../model/series.js';
 import { shownRow, setShownRow } from './listed.js';
+import { rowFields } from './rowcells.js';
 import { amountMessage, dateMessage, elsewhereNote, markBad, clearBad } from './typed.js';
 
 const rowLabel = (popis, kategorie) => popis || kategorie || L('položka', 'item');
@@ -168,16 +169,7 @@ export function saveRow(idx) {
   if (!el) return;
   const row = listedRow(idx);
   if (!row) return;
-  const field = (c) => el.querySelector(c).value;
-  const typed = {
-    datum: field('.ie-datum'),
-    popis: field('.ie-popis'),
-    sign: el.querySelector('.ie-sign').dataset.sign,
-    castka: field('.ie-castka'),
-    ucet: field('.ie-ucet'),
-    kategorie: field('.ie-kat'),
-    protiucet: field('.ie-proti'),
-  };
+  const typed = rowFields(el);
   if (refusedRow(el, typed)) return;
   const v = readRowEdit(typed);
   if (!v || !rowChanged(row, v)) return;
@@ -196,11 +188,12 @@ export function saveRow(idx) {
 }
 
 // A row that cannot be saved says why on the field at fault (and in a flash, as the row has no
-// room for a note); true when it was refused. An emptied date field is left to the user to fill.
+// room for a note); true when it was refused. An emptied date field is left to the user to fill;
+// a date text that names no day is marked.
 function refusedRow(el, typed) {
   const date = el.querySelector('.ie-datum');
   const amount = el.querySelector('.ie-castka');
-  const p = rowEditProblem(typed);
+  const p = typed.dateUnread ? { field: 'datum', problem: 'unread' } : rowEditProblem(typed);
   if (!p || p.field !== 'datum') clearBad(date);
   if (!p || p.field !== 'castka') clearBad(amount);
   if (!p) return false;

@@ -13,8 +13,13 @@ export function amountMessage(text) {
     `"${t}" is not an amount: digits, a sign, separators and a currency only.`);
 }
 
-// The reason a date field's value is not saved ('missing' or 'range', as typedDateProblem says).
+// The reason a date field's value is not saved ('missing' or 'range', as typedDateProblem says,
+// or 'unread' for a typed text that names no day, given as `iso`).
 export function dateMessage(problem, iso) {
+  if (problem === 'unread') {
+    const t = String(iso ?? '').trim();
+    return L(`„${t}" není datum: napiš třeba 14. 12. 2026.`, `"${t}" is not a date: type e.g. 14 Dec 2026.`);
+  }
   if (problem !== 'range') return L('Vyber datum', 'Pick a date');
   const year = Number(/^\d+/.exec(String(iso))?.[0]);
   return L(`Rok ${year} je mimo rozsah ${YEAR_MIN}–${YEAR_MAX}; nic se neuložilo.`,
