@@ -13,9 +13,11 @@ test('a row\'s amount at rest: grouped by the language, the minus of an expense,
     ['cs', '16500', 'in', `16${NB}500`],
     ['en', '16500', 'out', `${MINUS}16,500`],
     ['cs', '1747.76', 'in', `1${NB}747,76`],
+    ['cs', '706.4', 'out', `${MINUS}706,40`],
+    ['en', '1234.5', 'in', '1,234.50'],
     ['en', '1747.76', 'out', `${MINUS}1,747.76`],
     ['cs', '0', 'out', '0'], // a zero has no sign
-    ['cs', '1 234,5', 'in', `1${NB}234,5`], // typed as a user writes it
+    ['cs', '1 234,5', 'in', `1${NB}234,50`], // typed as a user writes it
     ['cs', '12x', 'out', '12x'], // not a number: shown as typed
     ['cs', '', 'out', ''],
   ];

@@ -27,23 +27,25 @@ export const FIELDS = ['ie-datum', 'ie-popis', 'ie-castka', 'ie-ucet', 'ie-kat',
 const SELECTS = new Set(['ie-ucet', 'ie-proti']);
 
 const groupers = new Map();
-function grouper() {
+function grouper(cents) {
   const locale = state.lang === 'en' ? 'en-US' : 'cs-CZ';
-  let g = groupers.get(locale);
+  const key = `${locale}${cents ? ':cents' : ''}`;
+  let g = groupers.get(key);
   if (!g) {
-    g = new Intl.NumberFormat(locale, { maximumFractionDigits: 2, useGrouping: true });
-    groupers.set(locale, g);
+    g = new Intl.NumberFormat(locale, { minimumFractionDigits: cents ? 2 : 0, maximumFractionDigits: 2, useGrouping: true });
+    groupers.set(key, g);
   }
   return g;
 }
 
 // An amount field's text at rest, as the page's other amounts read: grouped, with the minus sign
-// of an expense ("−16 500"). A text that is not a number stays as typed.
+// of an expense ("−16 500"); an amount with cents shows both digits ("706,40", not "706,4"). A
+// text that is not a number stays as typed.
 export function restingAmount(text, sign) {
   const n = parseAmount(text);
   if (!Number.isFinite(n)) return String(text ?? '');
   const abs = Math.abs(n);
-  return (sign === 'out' && abs !== 0 ? '\u2212' : '') + grouper().format(abs);
+  return (sign === 'out' && abs !== 0 ? '\u2212' : '') + grouper(!Number.isInteger(abs)).format(abs);
 }
 
 // The texts a row's fields hold for a stored row: { datum, popis, castka, ucet, kategorie,
