@@ -7,6 +7,7 @@ import { onFileEvent, replayFileEvents } from './sync.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
 import { loadData, awaitLedger, requestLedger } from './ledger.js';
+import { mark } from '../marks.js';
 
 // `whileReading` runs once the configuration and the ledger have been asked for: work the page
 // needs before its first layout (preparing the fonts) is done while the host reads the ledger,
@@ -16,14 +17,21 @@ export async function boot(whileReading = null) {
   listenForFileEvents();
   try {
     detectBridge();
+    mark('profiles asked');
     await loadProfilesMeta();
+    mark('profiles answered');
     const config = loadConfig();
+    mark('config asked');
     const ledger = requestLedger();
+    mark('ledger asked');
+    config.then(() => mark('config answered'), () => {});
+    ledger.then(() => mark('ledger answered'));
     if (whileReading) {
       try { whileReading(); } catch (e) { warn('start-up', e); }
     }
     await config;
     await loadData(ledger);
+    mark('ledger in place');
     await replayFileEvents();
   } catch (e) {
     startFailed(e);
