@@ -16,7 +16,10 @@
 // Memory, once the screen has settled: the PSS of each process of the tree, split by the kind of
 // each mapping (procs.mjs), and what the page holds of the ledger: rows, field texts, the text
 // copies kept beside them, the DOM's element count (storage/held.js).
-import { rm } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { tree, commOf, pssByProcess, breakdown } from './procs.mjs';
 import { INTERACTIONS } from './interactions.mjs';
 
@@ -109,6 +112,27 @@ async function oneStart(home, display, { save = false } = {}) {
   }
 }
 
+// The floor program's memory by process and kind of mapping, 4 s after its start (its page is
+// drawn well within that), for the same breakdown of the engine alone.
+async function floorMemory(floorBin, display) {
+  const home = await mkdtemp(path.join(tmpdir(), 'cashlark-bench-floor-'));
+  const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1' };
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(floorBin, [path.join(home, 'first-script')], { env, stdio: 'ignore' });
+  try {
+    await sleep(4000);
+    const pids = tree(child.pid);
+    const processes = pids.map((p) => ({ name: commOf(p), groups: breakdown(p) })).filter((p) => p.groups);
+    const pss = pssByProcess(pids).reduce((sum, [, k]) => sum + k, 0);
+    return { processes, pss };
+  } finally {
+    const pids = tree(child.pid);
+    for (const p of pids) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+    await rm(home, { recursive: true, force: true });
+  }
+}
+
 function printTimeline(runs) {
   const byName = new Map();
   for (const r of runs) {
@@ -129,7 +153,7 @@ function printTimeline(runs) {
   }
 }
 
-function printMemory(runs) {
+function printMemory(runs, title = '') {
   // Per process and group: the median over the starts.
   const table = new Map();
   for (const r of runs) {
@@ -151,13 +175,14 @@ function printMemory(runs) {
     if (!procs.has(proc)) procs.set(proc, []);
     procs.get(proc).push([group, median(ks)]);
   }
-  console.log(`  PSS of the tree: ${mib(median(runs.map((r) => r.pss)))} (median)`);
+  console.log(`  ${title}PSS of the tree: ${mib(median(runs.map((r) => r.pss)))} (median)`);
   for (const [proc, groups] of procs) {
     const total = groups.reduce((s, [, k]) => s + k, 0);
     console.log(`  ${proc}: ${mib(total)}`);
     for (const [g, k] of groups.sort((a, b) => b[1] - a[1])) if (k >= 256) console.log(`      ${mib(k).padStart(10)}  ${g}`);
   }
   const last = runs[runs.length - 1];
+  if (!last.held) return;
   const { ledger, domNodes, undo } = last.held;
   const text = (t) => (t ? `${t.count} string${t.count === 1 ? '' : 's'}, ${t.chars} characters, ${kb(t.bytes)}` : 'none held');
   console.log('  page (the last start):');
@@ -172,7 +197,7 @@ function printMemory(runs) {
 }
 
 // `makeHome(rows)` gives a fresh home folder holding a generated ledger.
-export async function startupDetail({ display, rows, runs, makeHome }) {
+export async function startupDetail({ display, rows, runs, makeHome, floorBin }) {
   const home = await makeHome(rows);
   const got = [];
   try {
@@ -185,4 +210,5 @@ export async function startupDetail({ display, rows, runs, makeHome }) {
   console.log(`startup-detail ${rows} rows, ${runs} starts under WebDriver (timeline and memory)`);
   printTimeline(got);
   printMemory(got);
+  if (floorBin) printMemory([await floorMemory(floorBin, display)], 'the floor program: ');
 }
