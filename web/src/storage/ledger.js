@@ -238,7 +238,8 @@ async function writeLedger() {
   // is worked out after the next frame, not between the frame that shows the change and the one
   // after it.
   let answered = null;
-  const worked = laterHash(text);
+  // Once the host has answered a patch with the fingerprint, the text need not be kept for one.
+  let worked = laterHash(text);
   const hash = () => answered ?? worked();
   const expect = expectationFor(hash, profile);
   if (expect !== null) args.expect = expect;
@@ -251,6 +252,7 @@ async function writeLedger() {
         sentLines(profile, lines, hash);
         env.afterFrame(hash);
       });
+      if (answered) worked = null;
     } else await invoke('save_data', args);
   } catch (e) {
     forgetSent(profile);
