@@ -12,7 +12,14 @@ async function settle(app) {
   await sleep(100);
 }
 
+// Each interaction starts as the benchmark's first repetition of it does: no dialog open, no
+// field of the list being edited.
+const CLEAN = `window.__cashlarkTest.closeModal();
+  if (document.activeElement && document.activeElement !== document.body) document.activeElement.blur();
+  return true;`;
+
 async function runOnce(app, it, i) {
+  await app.exec(CLEAN);
   if (typeof it.setup === 'function') await it.setup(app, i);
   else if (it.setup) await app.exec(it.setup);
   const input = typeof it.input === 'function' ? it.input(i) : it.input;
@@ -43,6 +50,7 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
     const end = t0 + minutes * 60000;
     let nextReport = t0 + 60000;
     let rounds = 0;
+    const failures = new Map();
     const failed = new Set();
     while (Date.now() < end) {
       for (const it of interactions) {
@@ -50,10 +58,14 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
         try {
           await runOnce(app, it, rounds);
         } catch (e) {
-          // One broken entry must not end the soak; it is left out from then on.
-          failed.add(it.name);
-          console.log(`soak ${it.name} failed, left out (${String(e.message || e).split('\n')[0]})`);
-          await app.exec('window.__cashlarkTest.closeModal(); return true;').catch(() => {});
+          // One broken entry must not end the soak; after three failures it is left out.
+          const n = (failures.get(it.name) || 0) + 1;
+          failures.set(it.name, n);
+          if (n >= 3) {
+            failed.add(it.name);
+            console.log(`soak ${it.name} failed ${n} times, left out (${String(e.message || e).split('\n')[0]})`);
+          }
+          await app.exec(CLEAN).catch(() => {});
         }
         if (Date.now() >= nextReport) {
           console.log(`soak ${Math.round((Date.now() - t0) / 60000)} min: pss=${mib(pss())}, ${rounds} rounds`);

@@ -16,8 +16,8 @@
 // Memory, once the screen has settled: the PSS of each process of the tree, split by the kind of
 // each mapping (procs.mjs), and what the page holds of the ledger: rows, field texts, the text
 // copies kept beside them, the DOM's element count (storage/held.js).
-import { spawn } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtemp, open, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { tree, commOf, pssByProcess, breakdown } from './procs.mjs';
@@ -56,6 +56,7 @@ const READ_PAGE = `
     read();
   });`;
 
+const LATER_MS = 10000;
 const HOST_LINE = /^cashlark-startup (\S+) ([\d.]+)$/gm;
 
 // One start: events [{ who, name, at }] (ms since exec), the memory and the page's figures. The
@@ -105,23 +106,32 @@ async function oneStart(home, display, { save = false } = {}) {
     const pids = tree(app.driver.pid).filter((p) => p !== app.driver.pid);
     const processes = pids.map((p) => ({ name: commOf(p), groups: breakdown(p) })).filter((p) => p.groups);
     const pss = pssByProcess(pids).reduce((s, [, k]) => s + k, 0);
+    // Left alone, the engine collects what start-up left behind (parsing, the first render's
+    // markup) some seconds later: the PSS then is what the start keeps.
+    await sleep(LATER_MS);
+    const pssLater = pssByProcess(pids).reduce((s, [, k]) => s + k, 0);
     const fonts = page.resources.filter((r) => /\.woff2$/.test(r.name));
-    return { events, held, processes, pss, fonts, page };
+    return { events, held, processes, pss, pssLater, fonts, page };
   } finally {
     await app.quit();
   }
 }
 
-// The floor program's memory by process and kind of mapping, 4 s after its start (its page is
-// drawn well within that), for the same breakdown of the engine alone.
+// The floor program's memory by process and kind of mapping, 1.5 s after its page's first script
+// (its file, made a named pipe, is opened for reading then), as Cashlark's is read 1.5 s after its
+// first full frame: the same breakdown for the engine alone.
 async function floorMemory(floorBin, display) {
   const home = await mkdtemp(path.join(tmpdir(), 'cashlark-bench-floor-'));
   const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1' };
   delete env.WAYLAND_DISPLAY;
-  const child = spawn(floorBin, [path.join(home, 'first-script')], { env, stdio: 'ignore' });
+  const marker = path.join(home, 'first-script');
+  execFileSync('mkfifo', [marker]);
+  const child = spawn(floorBin, [marker], { env, stdio: 'ignore' });
   try {
-    await sleep(4000);
+    const reader = await Promise.race([open(marker, 'w'), sleep(30000).then(() => null)]);
+    if (reader) await reader.close();
+    await sleep(1500);
     const pids = tree(child.pid);
     const processes = pids.map((p) => ({ name: commOf(p), groups: breakdown(p) })).filter((p) => p.groups);
     const pss = pssByProcess(pids).reduce((sum, [, k]) => sum + k, 0);
@@ -175,7 +185,8 @@ function printMemory(runs, title = '') {
     if (!procs.has(proc)) procs.set(proc, []);
     procs.get(proc).push([group, median(ks)]);
   }
-  console.log(`  ${title}PSS of the tree: ${mib(median(runs.map((r) => r.pss)))} (median)`);
+  const later = runs.every((r) => r.pssLater) ? `, ${LATER_MS / 1000} s later ${mib(median(runs.map((r) => r.pssLater)))}` : '';
+  console.log(`  ${title}PSS of the tree: ${mib(median(runs.map((r) => r.pss)))} (median)${later}`);
   for (const [proc, groups] of procs) {
     const total = groups.reduce((s, [, k]) => s + k, 0);
     console.log(`  ${proc}: ${mib(total)}`);
