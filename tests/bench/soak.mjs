@@ -38,6 +38,10 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
   const { startApp } = await import('../e2e/harness.mjs');
   const home = await makeHome(rows);
   const app = await startApp(home);
+  // Interrupted, the program and its driver must not outlive the soak.
+  const stop = () => { for (const p of tree(app.driver.pid).reverse()) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } } };
+  process.once('SIGINT', stop);
+  process.once('SIGTERM', stop);
   const pss = () => pssByProcess(tree(app.driver.pid).filter((p) => p !== app.driver.pid))
     .reduce((s, [, k]) => s + k, 0);
   try {
@@ -82,6 +86,8 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
       + `${rounds} rounds of ${interactions.length - failed.size} interactions, ${held.ledger.rows.count} rows, `
       + `undo ${held.undo}, DOM elements ${held.domNodes}`);
   } finally {
+    process.off('SIGINT', stop);
+    process.off('SIGTERM', stop);
     await app.close();
   }
 }

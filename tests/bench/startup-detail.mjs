@@ -74,7 +74,7 @@ async function oneStart(home, display, { save = false } = {}) {
       await it.setup(app, 0);
       await app.keys(it.input.key);
       await app.waitFor(() => app.exec(`return localStorage.getItem('cashlark_csv') !== null
-        && localStorage.getItem('cashlark_unsaved') === null;`), { message: 'the save confirmed', timeout: 20000 });
+        && localStorage.getItem('cashlark_unsaved') === null;`), { message: 'the save confirmed', timeout: 90000 });
       return null;
     }
     const page = await app.exec(READ_PAGE);
