@@ -73,8 +73,11 @@ async function oneStart(home, display, { save = false } = {}) {
       const it = INTERACTIONS.find((x) => x.name === 'balance-save');
       await it.setup(app, 0);
       await app.keys(it.input.key);
-      await app.waitFor(() => app.exec(`return localStorage.getItem('cashlark_csv') !== null
-        && localStorage.getItem('cashlark_unsaved') === null;`), { message: 'the save confirmed', timeout: 90000 });
+      // The unsaved mark is set before the save and cleared when the host confirms it. (A large
+      // ledger's mirror may not fit local storage at all.)
+      await sleep(500);
+      await app.waitFor(() => app.exec(`return localStorage.getItem('cashlark_unsaved') === null;`),
+        { message: 'the save confirmed', timeout: 90000 });
       return null;
     }
     const page = await app.exec(READ_PAGE);
