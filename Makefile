@@ -9,7 +9,7 @@ PREFIX ?= /usr/local
 INSTALLED := $(BUILD)/installed-files.txt
 RELEASE_BUILD := $(BUILD)/release
 
-.PHONY: all setup build run demo test test-host test-page test-e2e bench soak install uninstall package clean
+.PHONY: all setup build run demo test test-host test-page test-e2e bench bench-startup bench-soak soak install uninstall package clean
 
 all: build
 
@@ -63,6 +63,16 @@ package: setup
 bench: build
 	node web/bench/model.bench.mjs
 	node tests/bench/engine.bench.mjs $(BENCH_ARGS)
+
+# Where start-up time and memory go: the timeline of one start (host, engine and page steps) and a
+# breakdown of the memory, at 20,000 rows (BENCH_ARGS="--rows 100000" for the large ledger).
+bench-startup: build
+	node tests/bench/engine.bench.mjs --startup-detail $(BENCH_ARGS)
+
+# The interactions repeated for SOAK_MINUTES (10) on one running program; PSS at start and end.
+SOAK_MINUTES ?= 10
+bench-soak: build
+	node tests/bench/engine.bench.mjs --soak $(SOAK_MINUTES) $(BENCH_ARGS)
 
 # Long runs kept out of the CI test: two windows on one data folder taking 200 turns at editing,
 # many generated CSV texts, 200 kills of the program or its web process during saves, 30

@@ -1,24 +1,19 @@
 // Builds the served page tree: bundles web/src into app.js with esbuild and lays out
-// index.html, style.css, assets/fonts.css and the 20 font paths exactly as the host serves them.
+// index.html, style.css, assets/fonts.css and the 20 font paths exactly as the host serves them
+// (the latin-ext font files cut down, see font-subset.mjs).
 // Usage: node web/build.mjs <output dir>
 import { build } from 'esbuild';
-import { mkdir, copyFile, rm, readFile } from 'node:fs/promises';
+import { mkdir, copyFile, rm, readFile, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { aboutSettings } from './about-settings.mjs';
+import { FONT_FAMILIES, subsetLatinExt, pageTexts } from './font-subset.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const out = path.resolve(process.argv[2] || path.join(here, '..', 'build', 'web'));
 const require = createRequire(import.meta.url);
 
-// Served family name → npm package and file stem; weights served per family. The packages ship
-// variable fonts, so every weight of one family and range is the same file.
-export const FONT_FAMILIES = [
-  { family: 'Inter', pkg: '@fontsource-variable/inter', stem: 'inter', weights: [400, 500, 700, 900] },
-  { family: 'IBMPlexSans', pkg: '@fontsource-variable/ibm-plex-sans', stem: 'ibm-plex-sans', weights: [400, 500, 700] },
-  { family: 'JetBrainsMono', pkg: '@fontsource-variable/jetbrains-mono', stem: 'jetbrains-mono', weights: [400, 500, 700] },
-];
 const RANGES = ['latin', 'latin-ext'];
 
 function packageFile(pkg, file) {
@@ -47,11 +42,14 @@ await copyFile(path.join(here, 'index.html'), path.join(out, 'index.html'));
 await copyFile(path.join(here, 'style.css'), path.join(out, 'style.css'));
 await copyFile(path.join(here, 'assets', 'fonts.css'), path.join(out, 'assets', 'fonts.css'));
 
+// The latin-ext files are cut to what the page and its users write (font-subset.mjs).
+const texts = await pageTexts(here);
 for (const f of FONT_FAMILIES) {
   for (const range of RANGES) {
     const src = packageFile(f.pkg, `${f.stem}-${range}-wght-normal.woff2`);
+    const bytes = range === 'latin-ext' ? await subsetLatinExt(await readFile(src), texts) : await readFile(src);
     for (const w of f.weights) {
-      await copyFile(src, path.join(out, 'assets', 'fonts', `${f.family}-${w}-${range}.woff2`));
+      await writeFile(path.join(out, 'assets', 'fonts', `${f.family}-${w}-${range}.woff2`), bytes);
     }
   }
 }

@@ -14,6 +14,7 @@ extern "C" {
 #include "painting.hpp"
 #include "paths.hpp"
 #include "main_window.hpp"
+#include "startup_times.hpp"
 
 namespace {
 
@@ -48,8 +49,9 @@ void remove_leftovers(std::uint64_t started_ns) {
 
 int main(int argc, char** argv) {
   using namespace cashlark;
-  remove_leftovers(now_ns());
   bool automation = automation_requested(argc, argv);
+  if (automation) note_process_start();
+  remove_leftovers(now_ns());
 
   if (!find_page_file(page_files(), "/index.html")) return fail_start("the page is missing from this build");
   // Both halves of WM_CLASS (and the Wayland app id) are the application identifier, which the

@@ -4,6 +4,7 @@
 #include "automation.hpp"
 #include "engine_settings.hpp"
 #include "navigation_lock.hpp"
+#include "startup_times.hpp"
 #include "web_context.hpp"
 
 namespace cashlark {
@@ -29,7 +30,10 @@ MainWindow::MainWindow(bool automation)
   bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_, *dialogs_);
   watch_ = std::make_unique<DataWatch>(view_);
   process_watch_ = std::make_unique<WebProcessWatch>(view_, window);
-  if (automation) connect_automation(context_.get(), view_, window_);
+  if (automation) {
+    connect_automation(context_.get(), view_, window_);
+    watch_startup(window_, view_);
+  }
 }
 
 MainWindow::~MainWindow() = default;

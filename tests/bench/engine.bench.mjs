@@ -20,14 +20,21 @@
 //
 // Usage: node tests/bench/engine.bench.mjs [--quick] [--startup | --ui] [--only name,...] [--rows N]
 //                                           [--verbose]
+//        node tests/bench/engine.bench.mjs --startup-detail [--rows N] [--quick]
+//        node tests/bench/engine.bench.mjs --soak [minutes] [--rows N] [--only name,...]
 //   --quick   3 starts of each and 3 repetitions (default 7), the interactions on one ledger only
 //   --rows N  the ledger size (default 20000; without --quick the interactions also run on 100000)
 //   --verbose every start's figures and screen changes
+//   --startup-detail  instead of the above, where start-up time and memory go: a timeline of the
+//             host's, the engine's and the page's own steps and a breakdown of the memory
+//             (startup-detail.mjs; 3 starts, 5 without --quick)
+//   --soak [minutes]  instead of the above, the interactions repeated for that long (10 by
+//             default) on one running program, with the PSS at the start and the end (soak.mjs)
 // Needs build/cashlark and build/cashlark-floor (make build); CASHLARK_BINARY=<path> measures another
 // build of the program instead (the e2e harness, which the interactions run on, honours it too);
 // BENCH_RUNS=<n> sets the number of starts and repetitions, for comparing two builds more closely.
 import { spawn, execFileSync } from 'node:child_process';
-import { closeSync, fstatSync, openSync, readSync, readdirSync, readFileSync, statSync, unlinkSync, constants } from 'node:fs';
+import { closeSync, fstatSync, openSync, readSync, statSync, unlinkSync, constants } from 'node:fs';
 import { mkdtemp, open, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -37,6 +44,9 @@ import { serializeCSV } from '../../web/src/csv.js';
 import { writeConfig } from '../../web/src/documents.js';
 import { todayISO } from '../../web/src/dates.js';
 import { INTERACTIONS } from './interactions.mjs';
+import { tree, pssByProcess } from './procs.mjs';
+import { startupDetail } from './startup-detail.mjs';
+import { soak } from './soak.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 // Another build of the program can be compared with the same floor: CASHLARK_BINARY=<path>.
@@ -58,8 +68,11 @@ const RUNS = Number(process.env.BENCH_RUNS) || (quick ? 3 : 7);
 const only = option('--only')?.split(',');
 const rows = Number(option('--rows') || 20000);
 const uiRows = quick || option('--rows') ? [rows] : [rows, 100000];
-const doStartup = !flag('--ui');
-const doUi = !flag('--startup');
+const detail = flag('--startup-detail');
+const soakAt = args.indexOf('--soak');
+const soakMinutes = soakAt < 0 ? 0 : (Number(args[soakAt + 1]) > 0 ? Number(args[soakAt + 1]) : 10);
+const doStartup = !flag('--ui') && !detail && !soakMinutes;
+const doUi = !flag('--startup') && !detail && !soakMinutes;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => {
@@ -115,44 +128,6 @@ class Screen {
 
 // ---------------------------------------------------------------------------------------------
 // Processes
-
-function children() {
-  const map = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!map.has(ppid)) map.set(ppid, []);
-      map.get(ppid).push(Number(name));
-    } catch { /* gone meanwhile */ }
-  }
-  return map;
-}
-
-function tree(pid) {
-  const map = children();
-  const out = [];
-  const todo = [pid];
-  while (todo.length) {
-    const p = todo.pop();
-    out.push(p);
-    todo.push(...(map.get(p) || []));
-  }
-  return out;
-}
-
-// PSS of each process, by its name: [[name, KiB], ...].
-function pssByProcess(pids) {
-  const out = [];
-  for (const p of pids) {
-    try {
-      const m = /^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'));
-      if (m) out.push([readFileSync(`/proc/${p}/comm`, 'utf8').trim(), Number(m[1])]);
-    } catch { /* gone or not ours */ }
-  }
-  return out;
-}
 
 const alive = (pid) => {
   try {
@@ -433,6 +408,13 @@ for (const sig of ['SIGINT', 'SIGTERM']) {
 try {
   if (doStartup) await benchStartup(x);
   if (doUi) for (const n of uiRows) await benchUi(x, n);
+  if (detail) {
+    await startupDetail({ display: x.display, rows, runs: Number(process.env.BENCH_RUNS) || (quick ? 3 : 5), makeHome: makeLedgerHome, floorBin: FLOOR });
+  }
+  if (soakMinutes) {
+    const interactions = INTERACTIONS.filter((it) => !only || only.includes(it.name));
+    await soak({ display: x.display, rows, minutes: soakMinutes, interactions, makeHome: makeLedgerHome });
+  }
 } finally {
   await x.stop();
 }

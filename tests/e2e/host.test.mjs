@@ -30,6 +30,22 @@ test('the page is served from the app scheme with its static document', async ()
   assert.equal(info.bridge, 'function');
 });
 
+test('under automation the host notes its start-up steps, on the clock of the page\'s own marks', async () => {
+  const steps = new Map([...app.driverLog.matchAll(/^cashlark-startup (\S+) ([\d.]+)$/gm)].map((m) => [m[1], Number(m[2])]));
+  const order = ['exec', 'main', 'window-mapped', 'load-committed', 'load-finished'];
+  assert.deepEqual(order.filter((s) => steps.has(s)), order, `noted: ${[...steps.keys()]}`);
+  for (let i = 1; i < order.length; i++) {
+    assert.ok(steps.get(order[i]) >= steps.get(order[i - 1]) - 10, `${order[i - 1]} before ${order[i]}`);
+  }
+  assert.ok(steps.has('window-drawn'));
+  // The page's first script runs after the load was committed, on the same wall clock.
+  const script = await app.exec(`const m = performance.getEntriesByName('cashlark:script start')[0];
+    return m ? performance.timeOrigin + m.startTime : null;`);
+  assert.ok(script !== null, 'the page marks its script start');
+  assert.ok(script >= steps.get('load-committed') - 5 && script - steps.get('exec') < 60000,
+    `script start ${script - steps.get('exec')} ms after exec`);
+});
+
 test('an unknown path answers index.html; page files have their types', async () => {
   const r = await app.exec(`
     const get = async (p) => { const r = await fetch(p); return { type: r.headers.get('content-type'), body: await r.text() }; };

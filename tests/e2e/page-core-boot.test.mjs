@@ -208,7 +208,11 @@ for (const c of CASES) {
       assert.equal(got, want);
     }
     await settled(!c.flash);
-    if (!c.flash) assert.equal(await app.exec('return document.getElementById("flash");'), null, 'no flash at all');
+    if (!c.flash) {
+      // The flash's text, should there be one, says what went wrong.
+      const shown = await app.exec('const f = document.getElementById("flash"); return f ? f.textContent || "(empty)" : null;');
+      assert.equal(shown, null, 'no flash at all');
+    }
 
     const rows = await app.exec('return window.__cashlarkTest.rows();');
     assert.deepEqual(rows, c.rows);

@@ -1,5 +1,6 @@
 // Entry of the page script: runs once at the end of the document's body.
 
+import { mark, markFirst } from './marks.js';
 import { applyLang } from './i18n.js';
 import { closeModal, enhanceSelects, flash, installKeyboard, installTypedTextRepair, modal, wireWindow } from './shell.js';
 import { state } from './state.js';
@@ -7,10 +8,12 @@ import { renderAll, renderMain, emptyHero } from './render.js';
 import { setRedraw } from './redraw.js';
 import { focusListSearch } from './views/find.js';
 import { openDay } from './views/editor.js';
-import { boot, setUi, undo, redo, flushSaves } from './storage.js';
+import { boot, setUi, undo, redo, flushSaves, heldLedger, undoDepth } from './storage.js';
 import { openAdd, importCSV, openExport, deleteMonth, deleteAll, openAbout } from './actions.js';
 import { setDesktop } from './views/desktop.js';
 import { prepareFaces } from './fonts.js';
+
+mark('script start');
 
 // The Cancel and Close buttons of dialogs call closeModal from inline handlers.
 window.closeModal = closeModal;
@@ -47,7 +50,8 @@ function renderWelcome() {
 // can be exercised before any dialog of the page has a drop-down field, the day dialog (reachable
 // by script while no calendar is drawn), a read-only copy of the loaded rows, so a test can check
 // what a start-up actually read, and setDesktop, so a test can answer the native file dialogs
-// (which wait for a person) with a path of its own.
+// (which wait for a person) with a path of its own; and what the page holds, for the benchmark's
+// memory breakdown.
 if (navigator.webdriver === true) {
   window.__cashlarkTest = {
     modal,
@@ -57,11 +61,14 @@ if (navigator.webdriver === true) {
     openDay,
     rows: () => JSON.parse(JSON.stringify(state.ledger)),
     setDesktop,
+    held: () => ({ ledger: heldLedger(), domNodes: document.getElementsByTagName('*').length, undo: undoDepth() }),
   };
 }
 
 // Views and the storage layer reach the render cycle and the shell only through these hooks.
 setRedraw({ renderAll, renderMain });
-setUi({ renderAll, flash, applyLang, renderWelcome });
+// The first full render, and the frame that shows it, are marked for the start-up timeline.
+setUi({ renderAll: markFirst('first render', renderAll), flash, applyLang, renderWelcome });
+if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => mark('fonts ready'), () => {});
 // The faces are prepared while the host reads the ledger.
 boot(() => prepareFaces());

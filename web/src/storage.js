@@ -15,3 +15,4 @@ export {
 } from './storage/profiles.js';
 export { boot } from './storage/boot.js';
 export { unreadDocument } from './storage/unread.js';
+export { heldLedger } from './storage/held.js';

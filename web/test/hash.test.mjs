@@ -1,6 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { contentHash } from '../src/sync/hash.js';
+import { setFlagsFromString, getHeapStatistics } from 'node:v8';
+import { runInNewContext } from 'node:vm';
+import { contentHash, laterHash } from '../src/sync/hash.js';
 
 // Published 64-bit FNV-1a vectors, and texts beyond ASCII (hashed as UTF-8, like the host).
 function reference(text) {
@@ -33,4 +35,34 @@ test('contentHash tells apart texts that differ in one byte', () => {
   const base = 'datum,typ,ucet\n2026-01-01,pohyb,mBank,-100.00\n';
   assert.notEqual(contentHash(base), contentHash(base.replace('-100.00', '-100.01')));
   assert.notEqual(contentHash(base), contentHash(base + '\n'));
+});
+
+test('a later fingerprint lets go of its text once worked out, and gives the same fingerprint', async () => {
+  setFlagsFromString('--expose-gc');
+  const gc = runInNewContext('gc');
+  const used = async () => {
+    for (let i = 0; i < 3; i++) {
+      await new Promise((r) => setImmediate(r));
+      gc();
+    }
+    return getHeapStatistics().used_heap_size;
+  };
+  // A flat text of about 19 MB (two bytes a character: it holds a Czech letter), built at run time
+  // and reachable only through the fingerprint once made.
+  const MB = 1024 * 1024;
+  const make = () => {
+    const text = new TextDecoder().decode(Buffer.alloc(12 * MB, '2026-01-05,čaj\n'));
+    return { fingerprint: laterHash(text), want: contentHash(`${text} `.slice(0, -1)) };
+  };
+  contentHash('reset'); // the last answer is cached: not this text
+  const before = await used();
+  const { fingerprint, want } = make();
+  contentHash('reset');
+  const holding = await used();
+  assert.ok(holding - before > 16 * MB, `held until the fingerprint is worked out (${((holding - before) / MB).toFixed(1)} MB)`);
+  assert.equal(fingerprint(), want);
+  contentHash('reset');
+  const after = await used();
+  assert.ok(holding - after > 16 * MB, `let go once worked out (${((holding - after) / MB).toFixed(1)} MB freed)`);
+  assert.equal(fingerprint(), want);
 });

@@ -64,13 +64,15 @@ test('boot loads profiles, then configuration, then ledger, for the active profi
     profiles: JSON.stringify({ active: 'firma', profiles: [{ id: 'firma', name: 'Firma' }] }),
     'config:firma': '{"lang":"en","currency":"EUR"}',
     'data:firma': csvOf('a', 'b'),
+    'config:default': '{"lang":"cs","currency":"CZK"}',
+    'data:default': csvOf('main'),
   });
   setup({ host });
   await boot();
-  assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data']);
-  assert.deepEqual(host.calls[0].args, {});
-  assert.deepEqual(host.calls[1].args, { profile: 'firma' });
-  assert.deepEqual(host.calls[2].args, { profile: 'firma' });
+  // The main profile's documents were asked for with the list; another profile is active, so its
+  // own are read after the list, and the main profile's answers are not used.
+  assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data', 'load_config', 'load_data']);
+  assert.deepEqual(host.calls.map((c) => c.args), [{}, {}, {}, { profile: 'firma' }, { profile: 'firma' }]);
   assert.equal(state.profilesSupported, true);
   assert.equal(state.activeProfile, 'firma');
   assert.deepEqual(state.profilesMeta.profiles.map((p) => p.id), ['default', 'firma']);
@@ -80,6 +82,33 @@ test('boot loads profiles, then configuration, then ledger, for the active profi
   assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
   assert.equal(renders, 1);
   assert.equal(timers.length, 0); // nothing to flash
+  // The unused early answers are gone: a later read of the main profile reads its file anew.
+  host.docs['data:default'] = csvOf('later');
+  state.activeProfile = 'default';
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['later']);
+});
+
+test('boot asks for the main profile\'s documents with the profile list and reads each once', async () => {
+  const host = fakeHost({ 'config:default': '{"lang":"en"}', 'data:default': csvOf('a') });
+  setup({ host });
+  const release = host.hold('load_profiles');
+  const booting = boot();
+  await settle();
+  // All three are on their way before the list is answered.
+  assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data']);
+  assert.equal(renders, 0);
+  release();
+  await booting;
+  assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data'], 'no document read twice');
+  assert.equal(state.activeProfile, 'default');
+  assert.equal(state.lang, 'en');
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['a']);
+  // The answers were taken once: a later load reads the file again.
+  host.docs['data:default'] = csvOf('b');
+  await loadData();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['b']);
+  assert.equal(host.names().at(-1), 'load_data');
 });
 
 test('boot asks for the ledger without waiting for the configuration, and renders with both', async () => {

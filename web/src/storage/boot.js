@@ -1,31 +1,49 @@
 // Start-up: profiles, then configuration, then the ledger (which ends with the first render). The
-// ledger is asked for together with the configuration, and read once the configuration is in place.
+// main profile's configuration and ledger are asked for together with the profile list; each is
+// read once the one before is in place.
 
-import { detectBridge, env, ui, warn, errText } from './env.js';
+import { detectBridge, env, ui, warn, errText, sendEarly, dropEarly } from './env.js';
 import { L } from '../i18n.js';
 import { onFileEvent, replayFileEvents } from './sync.js';
 import { loadProfilesMeta } from './profiles.js';
 import { loadConfig } from './config.js';
 import { loadData, awaitLedger, requestLedger } from './ledger.js';
+import { mark } from '../marks.js';
+import { MAIN_PROFILE } from '../documents.js';
 
-// `whileReading` runs once the configuration and the ledger have been asked for: work the page
-// needs before its first layout (preparing the fonts) is done while the host reads the ledger,
-// instead of holding up the answer to the profile list.
+// `whileReading` runs once the documents have been asked for: work the page needs before its
+// first layout (preparing the fonts) is done while the host reads them.
 export async function boot(whileReading = null) {
   awaitLedger();
   listenForFileEvents();
   try {
     detectBridge();
-    await loadProfilesMeta();
-    const config = loadConfig();
-    const ledger = requestLedger();
+    // Most starts open the main profile: its configuration and ledger are asked for with the
+    // profile list, and taken when the list names it active. They are asked for without a profile
+    // argument, which means the main profile to every host, also to one without profiles.
+    mark('profiles asked');
+    const main = [{}, { profile: MAIN_PROFILE }];
+    sendEarly('load_profiles');
+    sendEarly('load_config', main);
+    sendEarly('load_data', main);
     if (whileReading) {
       try { whileReading(); } catch (e) { warn('start-up', e); }
     }
+    await loadProfilesMeta();
+    mark('profiles answered');
+    const config = loadConfig();
+    mark('config asked');
+    const ledger = requestLedger();
+    mark('ledger asked');
+    config.then(() => mark('config answered'), () => {});
+    ledger.then(() => mark('ledger answered'));
     await config;
     await loadData(ledger);
+    mark('ledger in place');
+    dropEarly();
     await replayFileEvents();
   } catch (e) {
+    dropEarly();
     startFailed(e);
   }
 }

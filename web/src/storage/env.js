@@ -82,10 +82,44 @@ export function warn(label, err) {
   env.warn(label, err);
 }
 
-// Send a command; rejects with a text.
+// Send a command; rejects with a text. The answer of the same command sent early (sendEarly) is
+// taken instead, once.
 export function invoke(name, args = {}) {
+  const k = earlyKey(name, args);
+  const answer = early.get(k);
+  if (answer) {
+    for (const [key, a] of early) if (a === answer) early.delete(key);
+    return answer;
+  }
+  return send(name, args);
+}
+
+function send(name, args) {
   if (!hasBridge()) return Promise.reject('no bridge');
   return new Promise((resolve) => resolve(bridge.core.invoke(name, args))).catch((e) => { throw errText(e); });
+}
+
+// Commands sent before the page knows it will need them, by name and arguments: start-up asks for
+// the main profile's documents together with the profile list, so the host's answers do not wait
+// for one round trip each. The host carries out commands in the order sent, so an early read
+// answers what a read sent later in its place would have.
+let early = new Map();
+const earlyKey = (name, args) => `${name} ${JSON.stringify(args)}`;
+
+onEnvReset(() => { early = new Map(); });
+
+// Sends `name` with the first of `forms` (argument objects that all ask the host the same); the
+// first invoke of that name with any of them takes the answer.
+export function sendEarly(name, forms = [{}]) {
+  if (!hasBridge()) return;
+  const answer = send(name, forms[0]);
+  answer.catch(() => {}); // a failure is the concern of whoever takes the answer
+  for (const args of forms) early.set(earlyKey(name, args), answer);
+}
+
+// Drops the early answers nobody took (another profile was active): their texts are not kept.
+export function dropEarly() {
+  early.clear();
 }
 
 export function getLocal(key) {

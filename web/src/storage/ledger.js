@@ -15,6 +15,7 @@ import {
 import { LS_CSV, LS_UNSAVED } from './keys.js';
 import { askReadFailure, setUnread } from './unread.js';
 import { laterHash } from '../sync/hash.js';
+import { mark } from '../marks.js';
 import { patchFor, sentLines, forgetSent, PATCH_REFUSED } from './patch.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
@@ -98,12 +99,14 @@ export async function loadData(request = null) {
   } else forgetFile();
 
   let rows = parseCSV(text);
+  mark('ledger parsed');
   const msgs = [];
   // What this load could not read would vanish at the next save: keep the text first.
   const { missing, noRows } = unread(rows, text);
   let keep = fromHost && (rows.skipped > 0 || missing.length || noRows) ? startKeep('data', text) : null;
 
   const mirror = getLocal(mirrorKey);
+  mark('mirror read');
   if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
     // The last changes never reached the file: the mirror wins, and the next save writes it.
     // The file may have changed meanwhile (a synchronised copy from another machine), so its
@@ -235,7 +238,8 @@ async function writeLedger() {
   // is worked out after the next frame, not between the frame that shows the change and the one
   // after it.
   let answered = null;
-  const worked = laterHash(text);
+  // Once the host has answered a patch with the fingerprint, the text need not be kept for one.
+  let worked = laterHash(text);
   const hash = () => answered ?? worked();
   const expect = expectationFor(hash, profile);
   if (expect !== null) args.expect = expect;
@@ -248,6 +252,7 @@ async function writeLedger() {
         sentLines(profile, lines, hash);
         env.afterFrame(hash);
       });
+      if (answered) worked = null;
     } else await invoke('save_data', args);
   } catch (e) {
     forgetSent(profile);

@@ -56,3 +56,10 @@ export function forgetSent(profile, err = null) {
   sent.delete(profile);
   if (err !== null && /^command `patch_data` not found/.test(String(err))) unsupported = true;
 }
+
+// The lines of the text last sent for the profile, or null; for the benchmark's count of the
+// ledger's copies.
+export function heldSentLines(profile) {
+  const last = sent.get(profile);
+  return last ? last.lines : null;
+}

@@ -574,3 +574,10 @@ async function offerConflictCopies(names) {
     ? L(`Sloučeno: ${added} řádků z kopie ${one}.`, `Merged: ${added} rows from the copy ${one}.`)
     : L(`Sloučeno: ${added} řádků z ${fresh.length} kopií.`, `Merged: ${added} rows from ${fresh.length} copies.`));
 }
+
+// The text the page holds as the file's content for a profile (the merge base), or null; for
+// the benchmark's count of the ledger's copies.
+export function heldBase(profile = state.activeProfile) {
+  const f = files.get(profile);
+  return f && f.confirmed ? f.confirmed.text : null;
+}

@@ -17,10 +17,19 @@ export function contentHash(text) {
 }
 
 // A fingerprint worked out when first asked for. A save sends its text at once; the fingerprint
-// of that text is only needed by the save after it, or when the file reports a change.
+// of that text is only needed by the save after it, or when the file reports a change. The
+// fingerprints of recent saves are kept for a while, so each lets go of its text once worked out:
+// held on, every one of them would be a whole copy of the ledger.
 export function laterHash(text) {
   let hash = null;
-  return () => (hash ??= contentHash(text));
+  let held = text;
+  return () => {
+    if (hash === null) {
+      hash = contentHash(held);
+      held = null;
+    }
+    return hash;
+  };
 }
 
 function fnv1a64(s) {

@@ -1,0 +1,49 @@
+// What the page holds of the ledger, counted for the benchmark's memory breakdown: the rows, and
+// each text copy kept beside them (the file's text as the merge base, the lines of the last save,
+// the recovery mirror in local storage). Sizes are the engine's string sizes as far as a page can
+// tell them: one byte a character while a text holds only Latin-1, two otherwise.
+
+import { state } from '../state.js';
+import { lsKey } from '../documents.js';
+import { getLocal } from './env.js';
+import { LS_CSV } from './keys.js';
+import { heldBase } from './sync.js';
+import { heldSentLines } from './patch.js';
+
+const WIDE = /[^\u0000-\u00ff]/;
+
+// Bytes of the characters of a string, as the engine stores them.
+export const textBytes = (s) => (typeof s === 'string' ? s.length * (WIDE.test(s) ? 2 : 1) : 0);
+
+// Characters, bytes and count of the strings in `list`.
+function strings(list) {
+  let chars = 0;
+  let bytes = 0;
+  let count = 0;
+  for (const s of list) {
+    if (typeof s !== 'string') continue;
+    chars += s.length;
+    bytes += textBytes(s);
+    count++;
+  }
+  return { chars, bytes, count };
+}
+
+function* fieldsOf(rows) {
+  for (const r of rows) for (const k in r) yield r[k];
+}
+
+// { rows: {count, fields}, base, sentLines, mirror }: each text figure { chars, bytes, count }
+// (count: how many strings), null where the page holds no such copy.
+export function heldLedger(profile = state.activeProfile) {
+  const rows = state.ledger || [];
+  const base = heldBase(profile);
+  const sent = heldSentLines(profile);
+  const mirror = getLocal(lsKey(LS_CSV));
+  return {
+    rows: { count: rows.length, fields: strings(fieldsOf(rows)) },
+    base: base === null ? null : strings([base]),
+    sentLines: sent === null ? null : strings(sent),
+    mirror: mirror === null ? null : strings([mirror]),
+  };
+}
