@@ -69,13 +69,30 @@ bool names_kept(const WrittenLedger& kept, std::string_view name) {
   return !name.empty() && (name == kept.hash || (!kept.id.empty() && name == kept.id));
 }
 
-// The fingerprint a save expects the file to hold: an id of the text kept for the path stands for
-// that text's fingerprint. Any other name is compared as it stands (an id this host does not hold
-// matches no file, and the page is told the file changed).
+// The page's id and the fingerprint of the text last written to each path. Kept also when the
+// text itself is dropped after a failed write: the file still holds that text, and the page's
+// next save may name it.
+struct TextName {
+  std::string id;
+  std::string hash;
+};
+std::map<std::string, TextName>& last_written_names() {
+  static std::map<std::string, TextName> names;
+  return names;
+}
+
+void remember_written(const std::string& path, WrittenLedger text) {
+  last_written_names()[path] = TextName{text.id, text.hash};
+  written_ledgers()[path] = std::move(text);
+}
+
+// The fingerprint a save expects the file to hold: the id of the text last written to the path
+// stands for that text's fingerprint. Any other name is compared as it stands (an id this host
+// does not know matches no file, and the page is told the file changed).
 std::string expected_hash(const std::string& path, std::string_view expect) {
-  auto& written = written_ledgers();
-  auto kept = written.find(path);
-  if (kept != written.end() && !kept->second.id.empty() && expect == kept->second.id) return kept->second.hash;
+  auto& names = last_written_names();
+  auto last = names.find(path);
+  if (last != names.end() && !last->second.id.empty() && expect == last->second.id) return last->second.hash;
   return std::string(expect);
 }
 
@@ -118,7 +135,7 @@ Status save_data(std::string_view content, std::string_view profile, std::string
   std::string path = data_path_for(profile);
   if (Status readable = refuse_unread(path); !readable) return readable;
   Status written = write_if_unchanged(path, content, expected_hash(path, expect));
-  if (written) written_ledgers()[path] = WrittenLedger{std::string(content), content_hash(content), std::string(id)};
+  if (written) remember_written(path, WrittenLedger{std::string(content), content_hash(content), std::string(id)});
   else written_ledgers().erase(path);
   return written;
 }
@@ -141,7 +158,7 @@ Result<std::string> patch_data(std::string_view profile, std::string_view base, 
     written.erase(path);
     return Failure{done.error()};
   }
-  kept->second = WrittenLedger{std::move(text.value()), hash, std::string(id)};
+  remember_written(path, WrittenLedger{std::move(text.value()), hash, std::string(id)});
   return hash;
 }
 
@@ -202,6 +219,7 @@ Status write_file_at(const std::string& path, std::string_view content) {
 void forget_unread_documents() {
   unread_documents().clear();
   written_ledgers().clear();
+  last_written_names().clear();
 }
 
 }  // namespace cashlark

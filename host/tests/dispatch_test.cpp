@@ -218,17 +218,22 @@ TEST_F(Dispatch, TextsNamedByThePageChainPatchesAndExpectations) {
   EXPECT_EQ(patch("p.3", "p.4", 0, 0, "x\n", "p.5").text, "the ledger patch does not fit the text the host holds");
   EXPECT_EQ(read_bytes(path), fourth);
   // A whole save expecting the held text by its name goes through; one expecting an older name
-  // does not.
+  // does not, and the failed write drops the text held for patches, not the name of what the file
+  // holds.
   EXPECT_EQ(dispatch_command("save_data", {{"content", "whole\n"}, {"expect", "p.4"}, {"id", "p.6"}}).kind,
             Kind::null);
   EXPECT_EQ(read_bytes(path), "whole\n");
   EXPECT_EQ(dispatch_command("save_data", {{"content", "late\n"}, {"expect", "p.2"}}).text,
             "the file changed on disk since it was last read or written");
   EXPECT_EQ(read_bytes(path), "whole\n");
+  EXPECT_EQ(patch("p.6", "p.6", 0, 0, "x\n", "p.7").text, "the ledger patch does not fit the text the host holds");
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "whole again\n"}, {"expect", "p.6"}, {"id", "p.8"}}).kind,
+            Kind::null);
+  EXPECT_EQ(read_bytes(path), "whole again\n");
 
   // Written outside meanwhile: the held text's name no longer matches the file.
   write_bytes(path, "outside\n");
-  EXPECT_EQ(dispatch_command("save_data", {{"content", "mine\n"}, {"expect", "p.6"}}).text,
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "mine\n"}, {"expect", "p.8"}}).text,
             "the file changed on disk since it was last read or written");
   EXPECT_EQ(read_bytes(path), "outside\n");
 }

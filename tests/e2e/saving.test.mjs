@@ -71,7 +71,9 @@ test('a change is written to the file and the mirror and makes one backup that d
   await setBalance('Spoření', '200');
   afterSecond = afterFirst + anchor('Spoření', '200.00') + '\n';
   await waitFile(afterSecond, 'second change in the file');
-  assert.equal(await local('cashlark_csv'), afterSecond);
+  // A change after the first goes to the mirror's log; the text takes it in once the page is idle.
+  await app.waitFor(async () => (await local('cashlark_csv')) === afterSecond, { message: 'mirror folded' });
+  assert.equal(await local('cashlark_changes'), null);
   await sleep(500); // a backup would follow its save at once
   assert.deepEqual(await backups(), [name], 'no second backup the same day');
 });
@@ -86,7 +88,7 @@ test('Ctrl+Z and the ↶ button undo one change each, in the file too', async ()
   await waitFile(LEDGER, 'file after ↶');
   await app.waitFlash('Vráceno.');
   assert.equal(await tileValue('Běžný'), '1\u00a0000 Kč');
-  assert.equal(await local('cashlark_csv'), LEDGER);
+  await app.waitFor(async () => (await local('cashlark_csv')) === LEDGER, { message: 'mirror folded' });
 
   await app.click('#btnUndo');
   await app.waitFlash('Není co vrátit.');

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { contentHash } from '../src/sync/hash.js';
+import { contentHash, fingerprinter } from '../src/sync/hash.js';
 
 // Published 64-bit FNV-1a vectors, and texts beyond ASCII (hashed as UTF-8, like the host).
 function reference(text) {
@@ -33,4 +33,16 @@ test('contentHash tells apart texts that differ in one byte', () => {
   const base = 'datum,typ,ucet\n2026-01-01,pohyb,mBank,-100.00\n';
   assert.notEqual(contentHash(base), contentHash(base.replace('-100.00', '-100.01')));
   assert.notEqual(contentHash(base), contentHash(base + '\n'));
+});
+
+test('a text fingerprinted in parts gives the fingerprint of the whole', () => {
+  const lines = ['datum,typ,popis', '2026-01-01,pohyb,Nájem ř', '2026-01-02,pohyb,"a ""b""\nc"', '💶 €', ''];
+  const whole = `${lines.join('\n')}\n`;
+  for (let cut = 0; cut <= lines.length; cut++) {
+    const h = fingerprinter();
+    h.add(`${lines.slice(0, cut).join('\n')}${cut ? '\n' : ''}`);
+    h.add(lines.slice(cut).length ? `${lines.slice(cut).join('\n')}\n` : '');
+    assert.equal(h.hex(), contentHash(whole), `cut after ${cut} lines`);
+  }
+  assert.notEqual(contentHash(whole), contentHash(whole.replace('Nájem', 'Najem')));
 });

@@ -564,7 +564,9 @@ test('persist: the mirror is written before the render, with the profile\'s key 
   const done = persist();
   assert.equal(mirrorAtRender, csvOf('a'));
   await done;
-  assert.deepEqual(host.calls.find((c) => c.name === 'save_data').args, { content: csvOf('a'), profile: 'firma' });
+  const { id, ...args } = host.calls.find((c) => c.name === 'save_data').args;
+  assert.deepEqual(args, { content: csvOf('a'), profile: 'firma' });
+  assert.equal(typeof id, 'string');
   assert.equal(ls.getItem('cashlark_csv'), null);
 });
 

@@ -3,7 +3,7 @@
 // ends in persist.
 
 import { state, touch } from '../state.js';
-import { parseCSV, serializeCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
+import { parseCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
 import { profArg, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
 import {
@@ -12,10 +12,11 @@ import {
 import {
   forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
 } from './backups.js';
-import { LS_CSV, LS_UNSAVED } from './keys.js';
+import { LS_UNSAVED } from './keys.js';
 import { askReadFailure, setUnread } from './unread.js';
-import { laterHash } from '../sync/hash.js';
-import { patchFor, sentLines, forgetSent, PATCH_REFUSED } from './patch.js';
+import { laterHash, contentHash } from '../sync/hash.js';
+import { patchFor, sentRows, forgetSent, newTextId, PATCH_REFUSED } from './patch.js';
+import { mirrorKeys, mirrorRows, mirrorWhole, readMirror } from './mirror.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
   checkFile, setSyncHooks,
@@ -29,13 +30,19 @@ let failing = false; // inside a run of failed ledger saves (the user was told o
 // none is (no undo step, no save, no undo).
 let awaitingLedger = false;
 let installed = 0; // counts the ledgers loadData has put in place
-let pending = null; // the save persist has scheduled after the next frame: { run, promise }
+let pending = null; // the save persist has scheduled after the next frame: { run, promise, unsavedKey }
+let saves = 0; // counts the ledger saves (and mirror-only saves) of this page
+// By unsaved-mark key: the number of the last save of that profile; only its confirmation, with
+// no later change waiting for its frame, clears the mark.
+let lastSave = new Map();
 
 onEnvReset(() => {
   failing = false;
   awaitingLedger = false;
   installed = 0;
   pending = null;
+  saves = 0;
+  lastSave = new Map();
 });
 
 // Start-up and profile changes call this before they load anything; loadData lifts it once the
@@ -64,7 +71,7 @@ export const ledgerReady = () => !awaitingLedger;
 // Start-up sends this before the configuration has arrived, so the two round trips overlap.
 // An empty answer may stand for a file the host could not read; then `failure` says which and why.
 export function requestLedger() {
-  const mirrorKey = lsKey(LS_CSV);
+  const keys = mirrorKeys();
   const args = profArg();
   const asked = hasBridge()
     ? invoke('load_data', args).then(async (t) => {
@@ -74,14 +81,14 @@ export function requestLedger() {
     : env.fetchText(`cashlark.csv?${env.now().getTime()}`).then((t) => ({ text: t, fromHost: false }));
   return asked.catch((e) => {
     warn('load_data', e);
-    return { text: getLocal(mirrorKey) ?? '', fromHost: false };
+    return { text: readMirror(keys) ?? '', fromHost: false };
   });
 }
 
 // Reads the ledger (asked for now, or by an earlier requestLedger of the same profile) and puts it
 // in place.
 export async function loadData(request = null) {
-  const mirrorKey = lsKey(LS_CSV);
+  const keys = mirrorKeys();
   const unsavedKey = lsKey(LS_UNSAVED);
   forgetKeep('data');
   failing = false;
@@ -103,7 +110,7 @@ export async function loadData(request = null) {
   const { missing, noRows } = unread(rows, text);
   let keep = fromHost && (rows.skipped > 0 || missing.length || noRows) ? startKeep('data', text) : null;
 
-  const mirror = getLocal(mirrorKey);
+  const mirror = readMirror(keys);
   if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
     // The last changes never reached the file: the mirror wins, and the next save writes it.
     // The file may have changed meanwhile (a synchronised copy from another machine), so its
@@ -193,7 +200,7 @@ function saveFailed(err, unsavedKey, ledgerNo) {
 // Writes the ledger: mirror first, then the host (the rows changed since the last save, or the
 // whole text; see patch.js). Not awaited by its callers; resolves to true when the host
 // confirmed the save. Everything that names the profile (command argument,
-// local-storage keys, the daily backup) is taken together with the text at the start, so a save
+// local-storage keys, the daily backup) is taken together with the rows at the start, so a save
 // still under way when the active profile changes finishes for the profile whose rows it holds.
 // While the window and a changed file are being brought together, only the mirror is written;
 // that ends with one save of the whole ledger.
@@ -201,54 +208,62 @@ export async function saveData() {
   if (awaitingLedger) return false;
   if (!isResolving()) return writeLedger();
   touch();
-  setLocal(lsKey(LS_CSV), serializeCSV(state.ledger));
-  setLocal(lsKey(LS_UNSAVED), '1');
+  mirrorRows(mirrorKeys(), state.ledger.slice());
+  const unsavedKey = lsKey(LS_UNSAVED);
+  lastSave.set(unsavedKey, ++saves);
+  setLocal(unsavedKey, '1');
   deferSave();
   return false;
 }
 
+// A save of an edit costs the edit: the rows are compared with the last save's by identity, and
+// only a changed run is written as text, into the mirror's log and to the host. The ledger is
+// written whole as text only where it must be: a save that cannot be a patch, and, when asked
+// for, the fingerprint of this save's text (a report of a change on disk; never on this path).
 async function writeLedger() {
   if (awaitingLedger) return false;
   touch();
-  const lines = state.ledger.map(rowLine);
-  const text = csvOfLines(lines);
-  const mirrorKey = lsKey(LS_CSV);
+  const rows = state.ledger.slice();
+  let text = null;
+  const whole = () => (text ??= csvOfLines(rows.map(rowLine)));
+  const keys = mirrorKeys();
   const unsavedKey = lsKey(LS_UNSAVED);
-  const backup = { ...backupSource(), content: () => text };
+  const backup = { ...backupSource(), content: whole };
   const ledgerNo = installed;
   const profile = state.activeProfile;
-  setLocal(mirrorKey, text);
+  const saveNo = ++saves;
+  lastSave.set(unsavedKey, saveNo);
   if (!hasBridge()) {
-    downloadFallback(text);
+    mirrorWhole(keys, whole(), rows);
+    downloadFallback(whole());
     return false;
   }
   // Until the host confirms, the file may not hold this text: a window closed meanwhile must find
   // the mirror preferred at the next start.
   setLocal(unsavedKey, '1');
-  const args = { content: text, ...profArg() };
+  const patch = patchFor(profile, rows);
+  if (patch) mirrorRows(keys, rows);
+  else mirrorWhole(keys, whole(), rows);
   if (hasKeep('data')) {
     const refused = await ensureKept('data');
     if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
-  // The host writes only over the text this page last saw in the file. This text's own
-  // fingerprint is needed only by the next save: a patch is answered with it; for a whole text it
-  // is worked out after the next frame, not between the frame that shows the change and the one
-  // after it.
+  // The host writes only over the text this page last saw in the file. The host knows this text
+  // by the page's id for it until it answers a patch with its fingerprint; the page works the
+  // fingerprint out itself only when a report of a change on disk asks for it.
+  const id = newTextId();
   let answered = null;
-  const worked = laterHash(text);
-  const hash = () => answered ?? worked();
+  let worked = null;
+  const hash = () => answered ?? (worked ??= contentHash(whole()));
+  hash.wire = () => answered ?? id;
+  const args = { ...profArg(), id };
   const expect = expectationFor(hash, profile);
   if (expect !== null) args.expect = expect;
-  const patch = patchFor(profile, lines);
-  sentLines(profile, lines, hash);
-  if (!patch) env.afterFrame(hash);
+  sentRows(profile, rows, hash.wire);
   try {
     if (patch) {
-      answered = await sendPatch(patch, args, profile, () => {
-        sentLines(profile, lines, hash);
-        env.afterFrame(hash);
-      });
-    } else await invoke('save_data', args);
+      answered = await sendPatch(patch, args, whole, profile, () => sentRows(profile, rows, hash.wire));
+    } else await invoke('save_data', { ...args, content: whole() });
   } catch (e) {
     forgetSent(profile);
     // Only the ledger in place may be brought together with its file; one that a profile change
@@ -267,10 +282,10 @@ async function writeLedger() {
     // The host writes only over a file it has read: the file is readable again.
     if (setUnread('data', null)) ui.renderAll();
   }
-  fileHolds(text, hash, profile);
-  // A later save may still be on its way; only the save of the mirror's own text clears the mark.
-  const mirror = getLocal(mirrorKey);
-  if (mirror === null || mirror === text) removeLocal(unsavedKey);
+  fileHolds(whole, hash, profile);
+  // A later save may still be on its way, or a change still waiting for its frame: only the last
+  // save of the profile clears the mark.
+  if (lastSave.get(unsavedKey) === saveNo && !(pending && pending.unsavedKey === unsavedKey)) removeLocal(unsavedKey);
   maybeDailyBackup(backup);
   return true;
 }
@@ -279,17 +294,16 @@ async function writeLedger() {
 // text (`resend` notes that text as the one sent). Resolves to the fingerprint the host answered
 // for a patch, null after a whole text; a change on disk or a failed write rejects as the whole
 // save would.
-async function sendPatch(patch, args, profile, resend) {
-  const { content, ...where } = args;
+async function sendPatch(patch, args, whole, profile, resend) {
   try {
-    return await invoke('patch_data', { ...where, ...patch });
+    return await invoke('patch_data', { ...args, ...patch });
   } catch (e) {
     if (isChangedOnDisk(e)) throw e;
     if (!errText(e).startsWith(PATCH_REFUSED)) warn('patch_data', e);
     forgetSent(profile, errText(e));
     resend();
   }
-  await invoke('save_data', args);
+  await invoke('save_data', { ...args, content: whole() });
   return null;
 }
 
@@ -321,6 +335,7 @@ export function saveSoon() {
     saved = new Promise((resolve) => { start = resolve; });
     const job = {
       promise: saved,
+      unsavedKey: lsKey(LS_UNSAVED),
       run() {
         if (pending !== job) return;
         pending = null;
