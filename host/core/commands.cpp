@@ -109,8 +109,14 @@ Status save_document(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-std::string load_data(std::string_view profile) {
-  return load_document(data_path_for(profile), true, kMaxLedgerBytes);
+std::string load_data(std::string_view profile, std::string_view id) {
+  std::string path = data_path_for(profile);
+  std::string text = load_document(path, true, kMaxLedgerBytes);
+  if (!id.empty() && !text.empty()) {
+    std::string hash = content_hash(text);
+    remember_written(path, WrittenLedger{text, std::move(hash), std::string(id)});
+  }
+  return text;
 }
 
 std::string load_config(std::string_view profile) {

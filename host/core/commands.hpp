@@ -15,7 +15,9 @@ namespace cashlark {
 // Loads answer the empty text on any failure to read, as for an empty file. After a failure other
 // than a missing file, saves of that document fail with the load's message until a load of it
 // succeeds: a file that could not be read is never replaced.
-std::string load_data(std::string_view profile);
+// With `id` (the page's name for the text it loads), a ledger read whole is also held as the
+// text a later patch may name: the page's first edit after a load then travels as its rows.
+std::string load_data(std::string_view profile, std::string_view id = {});
 std::string load_config(std::string_view profile);
 std::string load_profiles();
 

@@ -96,7 +96,8 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
   Arguments a(name, args);
   if (name == "load_data") {
     auto profile = a.optional("profile");
-    return run_checked(a, [&] { return CommandReply::of_text(load_data(profile)); });
+    auto id = a.optional("id");
+    return run_checked(a, [&] { return CommandReply::of_text(load_data(profile, id)); });
   }
   if (name == "read_failure") {
     auto document = a.required("document");

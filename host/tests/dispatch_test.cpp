@@ -231,6 +231,17 @@ TEST_F(Dispatch, TextsNamedByThePageChainPatchesAndExpectations) {
             Kind::null);
   EXPECT_EQ(read_bytes(path), "whole again\n");
 
+  // A ledger loaded under a name is held like one written: the first edit after a load patches
+  // it. A load without a name (a look at the file) leaves the held text alone.
+  write_bytes(path, "datum,popis\n2026-01-01,read\n");
+  EXPECT_EQ(dispatch_command("load_data", {{"id", "p.9"}}).text, "datum,popis\n2026-01-01,read\n");
+  EXPECT_EQ(dispatch_command("load_data", json::object()).kind, Kind::text);
+  CommandReply first_edit = patch("p.9", "p.9", 1, 0, "2026-01-02,new\n", "p.10");
+  ASSERT_EQ(first_edit.kind, Kind::text) << first_edit.text;
+  EXPECT_EQ(read_bytes(path), "datum,popis\n2026-01-01,read\n2026-01-02,new\n");
+  ASSERT_EQ(dispatch_command("save_data", {{"content", "whole again\n"}, {"expect", "p.10"}, {"id", "p.8"}}).kind,
+            Kind::null);
+
   // Written outside meanwhile: the held text's name no longer matches the file.
   write_bytes(path, "outside\n");
   EXPECT_EQ(dispatch_command("save_data", {{"content", "mine\n"}, {"expect", "p.8"}}).text,

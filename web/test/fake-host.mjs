@@ -48,6 +48,13 @@ export function fakeHost(docs = {}, fail = {}) {
   return { core: { invoke }, calls, docs, fail, hold, names: () => calls.map((c) => c.name) };
 }
 
+// A command's arguments without the page's name for a loaded or saved text (a fresh name per
+// call), which the host only holds on to.
+export function withoutId(args) {
+  const { id, ...rest } = args;
+  return rest;
+}
+
 // Local storage held in a Map; `full(key, value)` says when a write exceeds the quota.
 export function fakeStorage(init = {}, full = () => false) {
   const m = new Map(Object.entries(init));
@@ -102,7 +109,14 @@ export function patchHost(data) {
         switch (name) {
           case 'load_profiles': case 'load_config': return '';
           case 'save_config': return null;
-          case 'load_data': return host.files.data ?? '';
+          case 'load_data':
+            // A ledger loaded under a name is held for patches, as one written.
+            if (args.id && host.files.data) {
+              written = host.files.data;
+              writtenId = args.id;
+              writtenHash = contentHash(written);
+            }
+            return host.files.data ?? '';
           case 'save_data':
             guard();
             host.files.data = args.content;

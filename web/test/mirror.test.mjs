@@ -185,3 +185,23 @@ test('a page that ends before its last save is answered starts from the mirror w
   await loadData();
   assert.deepEqual(state.ledger.map((r) => r.popis).slice(-2), ['saved', 'not in the file']);
 });
+
+test('the first edit after loading a file this program wrote travels as its rows; a file in another form goes whole', async () => {
+  const file = csvOf(...NAMES.slice(0, 100));
+  const cases = [
+    ['written by this program', file, 'patch_data'],
+    ['CRLF line ends', file.replace(/\n/g, '\r\n'), 'save_data'],
+    ['amounts without decimals', file.replace(',-100.00,', ',-100,'), 'save_data'],
+  ];
+  for (const [what, text, first] of cases) {
+    const host = patchHost(text);
+    setup(host);
+    await boot();
+    runTimers();
+    await edit((l) => l.map((r, i) => (i === 5 ? { ...r, popis: 'edited' } : r)));
+    const saves = host.calls.filter((c) => c.name === 'save_data' || c.name === 'patch_data');
+    assert.equal(saves[0].name, first, what);
+    assert.equal(host.files.data, serializeCSV(state.ledger), what);
+    assert.equal(readMirror(mirrorKeys()), serializeCSV(state.ledger), what);
+  }
+});

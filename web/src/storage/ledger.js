@@ -3,7 +3,7 @@
 // ends in persist.
 
 import { state, touch } from '../state.js';
-import { parseCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
+import { COLS, parseCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
 import { profArg, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
 import {
@@ -16,7 +16,7 @@ import { LS_UNSAVED } from './keys.js';
 import { askReadFailure, setUnread } from './unread.js';
 import { laterHash, contentHash } from '../sync/hash.js';
 import { patchFor, sentRows, forgetSent, newTextId, PATCH_REFUSED } from './patch.js';
-import { mirrorKeys, mirrorRows, mirrorWhole, readMirror } from './mirror.js';
+import { mirrorKeys, mirrorRows, mirrorWhole, readMirror, adoptMirror } from './mirror.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
   checkFile, setSyncHooks,
@@ -73,10 +73,12 @@ export const ledgerReady = () => !awaitingLedger;
 export function requestLedger() {
   const keys = mirrorKeys();
   const args = profArg();
+  // The host holds the text it read under this name: the first edit can patch it.
+  const id = newTextId();
   const asked = hasBridge()
-    ? invoke('load_data', args).then(async (t) => {
+    ? invoke('load_data', { ...args, id }).then(async (t) => {
       const text = t ?? '';
-      return { text, fromHost: true, failure: text === '' ? await askReadFailure('data', args) : null };
+      return { text, fromHost: true, id, failure: text === '' ? await askReadFailure('data', args) : null };
     })
     : env.fetchText(`cashlark.csv?${env.now().getTime()}`).then((t) => ({ text: t, fromHost: false }));
   return asked.catch((e) => {
@@ -92,7 +94,7 @@ export async function loadData(request = null) {
   const unsavedKey = lsKey(LS_UNSAVED);
   forgetKeep('data');
   failing = false;
-  const { text, fromHost, failure = null } = await (request || requestLedger());
+  const { text, fromHost, id = null, failure = null } = await (request || requestLedger());
   // Only an answer of the host tells whether its file was read.
   if (fromHost) setUnread('data', failure);
 
@@ -146,6 +148,7 @@ export async function loadData(request = null) {
   awaitingLedger = false;
   touch();
   ui.renderAll();
+  if (fromHost && id !== null && !keep && !msgs.length) adoptLoaded(text, state.ledger.slice(), id, keys);
 
   const extra = takeNotes();
   if (keep || msgs.length || extra.length) {
@@ -160,6 +163,40 @@ export async function loadData(request = null) {
     }, FLASH_DELAY);
   }
   return state.ledger;
+}
+
+// Rows compared with the loaded text in one task while adopting it.
+const ADOPT_ROWS_PER_TASK = 2000;
+
+// After a load, a slice of rows per task: when the file's text is exactly what the page writes for
+// its rows (the file was last written by this program), the host's copy of it is the base of the
+// first edit's patch and the mirror holds it, so the first edit costs what the later ones do.
+// Given up as soon as a line differs, the ledger is replaced or a save came first.
+function adoptLoaded(text, rows, id, keys) {
+  const header = `${COLS.join(',')}\n`;
+  if (!rows.length || !text.startsWith(header)) return;
+  const ledgerNo = installed;
+  const savesBefore = saves;
+  const profile = state.activeProfile;
+  let at = 0;
+  let offset = header.length;
+  const step = () => {
+    if (ledgerNo !== installed || saves !== savesBefore || awaitingLedger) return;
+    const end = Math.min(rows.length, at + ADOPT_ROWS_PER_TASK);
+    for (; at < end; at++) {
+      const line = rowLine(rows[at]);
+      if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) return;
+      offset += line.length + 1;
+    }
+    if (at < rows.length) {
+      env.setTimeout(step, 0);
+      return;
+    }
+    if (offset !== text.length) return;
+    sentRows(profile, rows, () => id);
+    adoptMirror(keys, text, rows);
+  };
+  env.setTimeout(step, 0);
 }
 
 // The first `n` lines of a text that hold more than blanks (the whole text need not be split).

@@ -68,6 +68,23 @@ function stateOf(keys) {
   return m;
 }
 
+// After a load, the file's `text` (which is exactly what the page writes for `rows`) becomes the
+// mirror: taken as it stands when the mirror holds it already, else written whole, so the first
+// edit after the load goes into the log like any other.
+export function adoptMirror(keys, text, rows) {
+  if (getLocal(keys.log) !== null || getLocal(keys.csv) !== text) return mirrorWhole(keys, text, rows);
+  const m = stateOf(keys);
+  m.gen++;
+  m.timer = null;
+  m.rows = rows;
+  m.entries = [];
+  m.baseHash = null;
+  m.baseText = text;
+  m.broken = false;
+  later(m, 0, () => fingerprintBase(m, m.gen, 0, fingerprinter()));
+  return true;
+}
+
 // The mirror becomes `text`, the whole ledger `rows`. Gives false when local storage refused it.
 export function mirrorWhole(keys, text, rows) {
   const m = stateOf(keys);
