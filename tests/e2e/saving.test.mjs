@@ -60,7 +60,8 @@ test('a change is written to the file and the mirror and makes one backup that d
   await setBalance('Běžný', '1500');
   afterFirst = LEDGER + anchor('Běžný', '1500.00') + '\n';
   await waitFile(afterFirst, 'first change in the file');
-  assert.equal(await local('cashlark_csv'), afterFirst, 'mirror');
+  // The change goes to the mirror's log; the text takes it in once the page is idle.
+  await app.waitFor(async () => (await local('cashlark_csv')) === afterFirst, { message: 'mirror folded' });
 
   await app.waitFor(async () => (await backups()).length === 1, { message: 'daily backup' });
   const [name] = await backups();
@@ -71,7 +72,6 @@ test('a change is written to the file and the mirror and makes one backup that d
   await setBalance('Spoření', '200');
   afterSecond = afterFirst + anchor('Spoření', '200.00') + '\n';
   await waitFile(afterSecond, 'second change in the file');
-  // A change after the first goes to the mirror's log; the text takes it in once the page is idle.
   await app.waitFor(async () => (await local('cashlark_csv')) === afterSecond, { message: 'mirror folded' });
   assert.equal(await local('cashlark_changes'), null);
   await sleep(500); // a backup would follow its save at once
