@@ -15,6 +15,7 @@ import {
 import { LS_UNSAVED } from './keys.js';
 import { askReadFailure, setUnread } from './unread.js';
 import { laterHash, contentHash } from '../sync/hash.js';
+import { runSlice } from '../frame.js';
 import { patchFor, sentRows, forgetSent, newTextId, PATCH_REFUSED } from './patch.js';
 import { mirrorKeys, mirrorRows, mirrorWhole, readMirror, adoptMirror } from './mirror.js';
 import {
@@ -165,8 +166,6 @@ export async function loadData(request = null) {
   return state.ledger;
 }
 
-// Rows compared with the loaded text in one task while adopting it.
-const ADOPT_ROWS_PER_TASK = 2000;
 
 // After a load, a slice of rows per task: when the file's text is exactly what the page writes for
 // its rows (the file was last written by this program), the host's copy of it is the base of the
@@ -180,15 +179,22 @@ function adoptLoaded(text, rows, id, keys) {
   const profile = state.activeProfile;
   let at = 0;
   let offset = header.length;
+  let differs = false;
   const step = () => {
     if (ledgerNo !== installed || saves !== savesBefore || awaitingLedger) return;
-    const end = Math.min(rows.length, at + ADOPT_ROWS_PER_TASK);
-    for (; at < end; at++) {
+    const more = runSlice(() => {
+      if (at >= rows.length) return false;
       const line = rowLine(rows[at]);
-      if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) return;
+      if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) {
+        differs = true;
+        return false;
+      }
       offset += line.length + 1;
-    }
-    if (at < rows.length) {
+      at++;
+      return true;
+    });
+    if (differs) return;
+    if (more) {
       env.setTimeout(step, 0);
       return;
     }

@@ -10,18 +10,25 @@
 // the text, then the log without the folded entries, so the page may end between any two of these
 // writes and the mirror with its log still reads as the newest ledger.
 
-import { COLS, rowLine } from '../csv.js';
+import { COLS } from '../csv.js';
+import { runSlice } from '../frame.js';
 import { lsKey } from '../documents.js';
 import { contentHash, fingerprinter } from '../sync/hash.js';
 import { env, getLocal, setLocal, removeLocal, onEnvReset } from './env.js';
 import { LS_CSV, LS_CHANGES } from './keys.js';
 import { rowRun, recordsOf, applyRowPatch } from './patch.js';
 
-// How long the page must have saved nothing before the changes are folded into the text.
-export const FOLD_AFTER_MS = 300;
-// Rows written as text, or characters fingerprinted, in one task while folding.
-const ROWS_PER_TASK = 2000;
-const CHARS_PER_TASK = 200000;
+// How long the page must have saved nothing before the changes are folded into the text, and how
+// large the log may grow before it is folded anyway. Storing the text is one write of the whole
+// ledger that cannot be split (about 50 ms for 20,000 rows in the engine on a slow machine), so it
+// waits for a pause in the work rather than following each burst of edits; until then the log,
+// a few hundred bytes per edit, holds the changes just as safely.
+export const FOLD_AFTER_MS = 2000;
+const FOLD_LOG_CHARS = 64 * 1024;
+// Rows written as text (with their fingerprint) per unit of a slice, characters fingerprinted per
+// unit.
+const ROWS_PER_UNIT = 20;
+const CHARS_PER_UNIT = 4000;
 
 // By the mirror's key: { keys, rows, baseHash, baseText, entries, broken, gen, timer }
 //   rows      the ledger the mirror and its log hold (a copy of the array)
@@ -111,8 +118,11 @@ export function mirrorRows(keys, rows) {
   if (run.remove === 0 && run.insert === 0) return true;
   m.entries.push([run.at, run.remove, recordsOf(rows.slice(run.at, run.at + run.insert))]);
   m.rows = rows;
-  if (!writeLog(m, [[baseHash(m), 0]])) return false;
-  later(m, FOLD_AFTER_MS, () => fold(m, m.gen));
+  const log = logText([[baseHash(m), 0]], m.entries);
+  if (!writeLog(m, log)) return false;
+  // Each save puts the fold off again, unless the log has grown large.
+  if (log.length < FOLD_LOG_CHARS) m.timer = null;
+  later(m, log.length < FOLD_LOG_CHARS ? FOLD_AFTER_MS : 0, () => fold(m, m.gen));
   return true;
 }
 
@@ -126,8 +136,10 @@ function baseHash(m) {
 
 // A log that cannot be written leaves a mirror that is not the newest ledger: it goes too, so an
 // outdated copy is never restored in its place.
-function writeLog(m, bases, entries = m.entries) {
-  if (setLocal(m.keys.log, JSON.stringify({ bases, entries }))) return true;
+const logText = (bases, entries) => JSON.stringify({ bases, entries });
+
+function writeLog(m, text) {
+  if (setLocal(m.keys.log, text)) return true;
   removeLocal(m.keys.csv);
   removeLocal(m.keys.log);
   m.broken = true;
@@ -159,17 +171,19 @@ function fingerprintBase(m, gen, from, h) {
     return;
   }
   const text = m.baseText;
-  let to = Math.min(text.length, from + CHARS_PER_TASK);
-  if (to < text.length) {
-    const lf = text.lastIndexOf('\n', to);
-    to = lf >= from ? lf + 1 : to;
+  let at = from;
+  const more = runSlice(() => {
+    if (at >= text.length) return false;
+    let to = Math.min(text.length, at + CHARS_PER_UNIT);
     // Never between the two halves of a character.
     const code = text.charCodeAt(to - 1);
-    if (code >= 0xd800 && code <= 0xdbff) to++;
-  }
-  h.add(text.slice(from, to));
-  if (to < text.length) {
-    later(m, 0, () => fingerprintBase(m, gen, to, h));
+    if (to < text.length && code >= 0xd800 && code <= 0xdbff) to++;
+    h.add(text.slice(at, to));
+    at = to;
+    return true;
+  });
+  if (more) {
+    later(m, 0, () => fingerprintBase(m, gen, at, h));
     return;
   }
   m.baseHash = h.hex();
@@ -188,17 +202,21 @@ function fold(m, gen, job = null) {
     job = { rows: m.rows, upTo: m.entries.length, at: 0, parts: [header], h };
   }
   const { rows } = job;
-  if (job.at < rows.length) {
-    const part = recordsOf(rows.slice(job.at, job.at + ROWS_PER_TASK));
+  const more = runSlice(() => {
+    if (job.at >= rows.length) return false;
+    const part = recordsOf(rows.slice(job.at, job.at + ROWS_PER_UNIT));
     job.h.add(part);
     job.parts.push(part);
-    job.at += ROWS_PER_TASK;
+    job.at += ROWS_PER_UNIT;
+    return true;
+  });
+  if (more) {
     later(m, 0, () => fold(m, gen, job));
     return;
   }
   const text = job.parts.join('');
   const hash = job.h.hex();
-  if (!writeLog(m, [[baseHash(m), 0], [hash, job.upTo]])) return;
+  if (!writeLog(m, logText([[baseHash(m), 0], [hash, job.upTo]], m.entries))) return;
   if (!setLocal(m.keys.csv, text)) {
     removeLocal(m.keys.log);
     m.broken = true;
@@ -209,7 +227,7 @@ function fold(m, gen, job = null) {
   m.baseHash = hash;
   m.entries = m.entries.slice(job.upTo);
   if (m.entries.length) {
-    writeLog(m, [[hash, 0]]);
+    writeLog(m, logText([[hash, 0]], m.entries));
     later(m, FOLD_AFTER_MS, () => fold(m, m.gen));
   } else removeLocal(m.keys.log);
 }
