@@ -107,9 +107,11 @@ test('a failed save is reported once, and the mirror wins at the next start', as
 
   await setBalance('Spoření', '55');
   await app.waitFlash('Stav nastaven. Oproti odhadu o 5 Kč.');
-  await app.waitFor(async () => (await local('cashlark_csv')) === expected, { message: 'mirror holds both changes' });
   await sleep(400);
   assert.equal(await app.flashText(), 'Stav nastaven. Oproti odhadu o 5 Kč.', 'the failure is not repeated');
+  // The changes may wait in the mirror's log (the vanished file is being looked into meanwhile)
+  // until the page folds them into the mirror's text.
+  await app.waitFor(async () => (await local('cashlark_csv')) === expected, { message: 'mirror holds both changes' });
   assert.notEqual(await local('cashlark_unsaved'), null, 'marked as not in the file');
 
   // An older file is back in place when the program starts again.
