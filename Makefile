@@ -58,10 +58,11 @@ package: setup
 	@cpack --config $(RELEASE_BUILD)/CPackConfig.cmake -B $(BUILD)
 	@rm -rf $(BUILD)/_CPack_Packages
 
-# The model alone, then the real program next to the engine's floor (start-up, memory, interactions).
+# The model alone, the page's own work for a saved edit, then the real program next to the engine's floor (start-up, memory, interactions).
 # BENCH_ARGS=--quick for fewer runs; see tests/bench/engine.bench.mjs for the other options.
 bench: build
 	node web/bench/model.bench.mjs
+	node web/bench/save.bench.mjs
 	node tests/bench/engine.bench.mjs $(BENCH_ARGS)
 
 # Where start-up time and memory go: the timeline of one start (host, engine and page steps) and a

@@ -57,10 +57,43 @@ std::string load_document(const std::string& path, bool keep_unreadable,
 struct WrittenLedger {
   std::string text;
   std::string hash;
+  std::string id;  // the page's own name for the text; may be empty
 };
 std::map<std::string, WrittenLedger>& written_ledgers() {
   static std::map<std::string, WrittenLedger> written;
   return written;
+}
+
+// Whether `name` (a fingerprint, or the page's id of a text) names the text kept for a path.
+bool names_kept(const WrittenLedger& kept, std::string_view name) {
+  return !name.empty() && (name == kept.hash || (!kept.id.empty() && name == kept.id));
+}
+
+// The page's id and the fingerprint of the text last written to each path. Kept also when the
+// text itself is dropped after a failed write: the file still holds that text, and the page's
+// next save may name it.
+struct TextName {
+  std::string id;
+  std::string hash;
+};
+std::map<std::string, TextName>& last_written_names() {
+  static std::map<std::string, TextName> names;
+  return names;
+}
+
+void remember_written(const std::string& path, WrittenLedger text) {
+  last_written_names()[path] = TextName{text.id, text.hash};
+  written_ledgers()[path] = std::move(text);
+}
+
+// The fingerprint a save expects the file to hold: the id of the text last written to the path
+// stands for that text's fingerprint. Any other name is compared as it stands (an id this host
+// does not know matches no file, and the page is told the file changed).
+std::string expected_hash(const std::string& path, std::string_view expect) {
+  auto& names = last_written_names();
+  auto last = names.find(path);
+  if (last != names.end() && !last->second.id.empty() && expect == last->second.id) return last->second.hash;
+  return std::string(expect);
 }
 
 Status refuse_unread(const std::string& path) {
@@ -76,8 +109,14 @@ Status save_document(const std::string& path, std::string_view content) {
 
 }  // namespace
 
-std::string load_data(std::string_view profile) {
-  return load_document(data_path_for(profile), true, kMaxLedgerBytes);
+std::string load_data(std::string_view profile, std::string_view id) {
+  std::string path = data_path_for(profile);
+  std::string text = load_document(path, true, kMaxLedgerBytes);
+  if (!id.empty() && !text.empty()) {
+    std::string hash = content_hash(text);
+    remember_written(path, WrittenLedger{text, std::move(hash), std::string(id)});
+  }
+  return text;
 }
 
 std::string load_config(std::string_view profile) {
@@ -97,33 +136,35 @@ Result<std::optional<ReadFailure>> read_failure(std::string_view document, std::
   return std::optional<ReadFailure>{ReadFailure{path, it->second}};
 }
 
-Status save_data(std::string_view content, std::string_view profile, std::string_view expect) {
+Status save_data(std::string_view content, std::string_view profile, std::string_view expect,
+                 std::string_view id) {
   std::string path = data_path_for(profile);
   if (Status readable = refuse_unread(path); !readable) return readable;
-  Status written = write_if_unchanged(path, content, expect);
-  if (written) written_ledgers()[path] = WrittenLedger{std::string(content), content_hash(content)};
+  Status written = write_if_unchanged(path, content, expected_hash(path, expect));
+  if (written) remember_written(path, WrittenLedger{std::string(content), content_hash(content), std::string(id)});
   else written_ledgers().erase(path);
   return written;
 }
 
 Result<std::string> patch_data(std::string_view profile, std::string_view base, std::string_view expect,
-                               std::size_t at, std::size_t remove, std::string_view records) {
+                               std::size_t at, std::size_t remove, std::string_view records,
+                               std::string_view id) {
   std::string path = data_path_for(profile);
   if (Status readable = refuse_unread(path); !readable) return Failure{readable.error()};
   auto& written = written_ledgers();
   auto kept = written.find(path);
-  if (kept == written.end() || kept->second.hash != base) return Failure{std::string(kPatchRefusedMessage)};
+  if (kept == written.end() || !names_kept(kept->second, base)) return Failure{std::string(kPatchRefusedMessage)};
   auto text = apply_row_patch(kept->second.text, at, remove, records);
   if (!text) return Failure{text.error()};
   std::string hash = content_hash(text.value());
-  Status done = write_if_unchanged(path, text.value(), expect);
+  Status done = write_if_unchanged(path, text.value(), expected_hash(path, expect));
   // A write that failed may have been refused before or after the file changed: the page falls
   // back to the whole text, which this host then keeps again.
   if (!done) {
     written.erase(path);
     return Failure{done.error()};
   }
-  kept->second = WrittenLedger{std::move(text.value()), hash};
+  remember_written(path, WrittenLedger{std::move(text.value()), hash, std::string(id)});
   return hash;
 }
 
@@ -184,6 +225,7 @@ Status write_file_at(const std::string& path, std::string_view content) {
 void forget_unread_documents() {
   unread_documents().clear();
   written_ledgers().clear();
+  last_written_names().clear();
 }
 
 }  // namespace cashlark

@@ -15,7 +15,9 @@ namespace cashlark {
 // Loads answer the empty text on any failure to read, as for an empty file. After a failure other
 // than a missing file, saves of that document fail with the load's message until a load of it
 // succeeds: a file that could not be read is never replaced.
-std::string load_data(std::string_view profile);
+// With `id` (the page's name for the text it loads), a ledger read whole is also held as the
+// text a later patch may name: the page's first edit after a load then travels as its rows.
+std::string load_data(std::string_view profile, std::string_view id = {});
 std::string load_config(std::string_view profile);
 std::string load_profiles();
 
@@ -30,15 +32,20 @@ struct ReadFailure {
 Result<std::optional<ReadFailure>> read_failure(std::string_view document, std::string_view profile);
 
 // With `expect` (the fingerprint of the text the page last saw), the ledger is replaced only while
-// it still holds that text.
-Status save_data(std::string_view content, std::string_view profile, std::string_view expect = {});
+// it still holds that text. The page may name the text it sends (`id`, its own name, unique within
+// one page): later saves can then name it as their `base` or `expect` before this one is answered,
+// without the page working out its fingerprint. An `expect` that names such a text stands for that
+// text's fingerprint while the host still holds it.
+Status save_data(std::string_view content, std::string_view profile, std::string_view expect = {},
+                 std::string_view id = {});
 // A save of the ledger as the rows that changed: rows [at, at + remove) of the text this host last
-// wrote for the profile (named by its fingerprint `base`) replaced by `records` (whole records);
-// written like save_data with `expect`. Answers the new text's fingerprint. Refused with
-// kPatchRefusedMessage when the host holds no text of that fingerprint or the rows do not fit it;
-// the page then sends the whole text with save_data.
+// wrote for the profile (named by its fingerprint or its id, `base`) replaced by `records` (whole
+// records); written like save_data with `expect`. Answers the new text's fingerprint. Refused with
+// kPatchRefusedMessage when the host holds no text of that name or the rows do not fit it; the
+// page then sends the whole text with save_data.
 Result<std::string> patch_data(std::string_view profile, std::string_view base, std::string_view expect,
-                               std::size_t at, std::size_t remove, std::string_view records);
+                               std::size_t at, std::size_t remove, std::string_view records,
+                               std::string_view id = {});
 Status save_config(std::string_view content, std::string_view profile);
 Status save_profiles(std::string_view content);
 

@@ -96,7 +96,8 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
   Arguments a(name, args);
   if (name == "load_data") {
     auto profile = a.optional("profile");
-    return run_checked(a, [&] { return CommandReply::of_text(load_data(profile)); });
+    auto id = a.optional("id");
+    return run_checked(a, [&] { return CommandReply::of_text(load_data(profile, id)); });
   }
   if (name == "read_failure") {
     auto document = a.required("document");
@@ -113,7 +114,8 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto content = a.required("content");
     auto profile = a.optional("profile");
     auto expect = a.optional("expect");
-    return run_checked(a, [&] { return reply_of(save_data(content, profile, expect)); });
+    auto id = a.optional("id");
+    return run_checked(a, [&] { return reply_of(save_data(content, profile, expect, id)); });
   }
   if (name == "patch_data") {
     auto profile = a.optional("profile");
@@ -122,7 +124,8 @@ CommandReply dispatch_command(std::string_view name, const nlohmann::json& args)
     auto at = a.count("at");
     auto remove = a.count("remove");
     auto records = a.required("records");
-    return run_checked(a, [&] { return reply_of(patch_data(profile, base, expect, at, remove, records)); });
+    auto id = a.optional("id");
+    return run_checked(a, [&] { return reply_of(patch_data(profile, base, expect, at, remove, records, id)); });
   }
   if (name == "load_config") {
     auto profile = a.optional("profile");

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -62,11 +63,36 @@ const nlohmann::json& member(const nlohmann::json& message, const char* name) {
   return it != message.end() ? *it : none;
 }
 
+// Runs a task of the command thread on the main loop, ahead of idle work such as drawing.
+void post_to_main_loop(CommandQueue::Task task) {
+  auto* held = new CommandQueue::Task(std::move(task));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<CommandQueue::Task*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      held, [](gpointer data) { delete static_cast<CommandQueue::Task*>(data); });
+}
+
+void answer(PageReply& reply, const CommandReply& result) {
+  switch (result.kind) {
+    case CommandReply::Kind::text: reply.text(result.text); break;
+    case CommandReply::Kind::null: reply.null(); break;
+    case CommandReply::Kind::error: reply.error(result.text); break;
+  }
+}
+
 }  // namespace
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
                WindowControls& controls, ScriptDialogs& dialogs)
-    : view_(view), window_(window), controls_(controls), dialogs_(dialogs), key_(random_key()) {
+    : view_(view),
+      window_(window),
+      controls_(controls),
+      dialogs_(dialogs),
+      key_(random_key()),
+      commands_(post_to_main_loop) {
   install_script(manager, key_);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
                                                                          nullptr);
@@ -105,12 +131,15 @@ void Bridge::handle(const nlohmann::json& message, PageReply reply) {
       reply.error("command name must be a text");
       return;
     }
-    CommandReply result = dispatch_command(name.get<std::string>(), member(message, "args"));
-    switch (result.kind) {
-      case CommandReply::Kind::text: reply.text(result.text); break;
-      case CommandReply::Kind::null: reply.null(); break;
-      case CommandReply::Kind::error: reply.error(result.text); break;
-    }
+    // The reply is answered, and released, on the main loop only; the command thread holds the
+    // command and its result.
+    auto result = std::make_shared<CommandReply>();
+    auto pending = std::make_shared<PageReply>(std::move(reply));
+    commands_.send(
+        [result, command = name.get<std::string>(), args = member(message, "args")] {
+          *result = dispatch_command(command, args);
+        },
+        [result, pending] { answer(*pending, *result); });
   } else if (operation == "dialog.open" || operation == "dialog.save") {
     const auto& options = member(message, "options");
     static const nlohmann::json no_options = nlohmann::json::object();

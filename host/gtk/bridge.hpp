@@ -1,6 +1,8 @@
 // Carries the page's calls of __HOST__ to the host: the storage commands, the file dialogs,
 // the desktop opener, the window operations and the page's language for the message boxes;
-// every other operation is refused.
+// every other operation is refused. The storage commands run in order on a thread of their own
+// (CommandQueue), their answers come back on the main loop; the bridge's end waits for the
+// commands already sent, so a save under way when the window closes is still written.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -8,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+
+#include "command_queue.hpp"
 
 #include "page_reply.hpp"
 #include "script_dialogs.hpp"
@@ -31,6 +35,7 @@ class Bridge {
   WindowControls& controls_;
   ScriptDialogs& dialogs_;
   const std::string key_;  // carried by every message of the host's own page script
+  CommandQueue commands_;
 };
 
 }  // namespace cashlark

@@ -189,6 +189,66 @@ TEST_F(Dispatch, PatchesTheLedgerItLastWroteAndRefusesAnyOther) {
   for (const auto& w : wrong) EXPECT_EQ(patch(content_hash(first), "", w.at, w.remove, "x\n").text, w.message);
 }
 
+// The page names each text it sends, so that quick saves can chain before the first is answered
+// (the page never works out a fingerprint of its own ledger): a patch's base and any save's
+// expectation may be that name while the host still holds the text. A name the host does not
+// hold (its text was replaced or a write failed) fits nothing: the patch is refused, and a save
+// expecting it is told the file changed, so the page looks at the file before writing over it.
+TEST_F(Dispatch, TextsNamedByThePageChainPatchesAndExpectations) {
+  const std::string path = data_dir() + "/cashlark.csv";
+  const std::string first = "datum,popis\n2026-01-01,a\n";
+  auto patch = [](json base, json expect, json at, json remove, json records, json id) {
+    return dispatch_command("patch_data", {{"base", base}, {"expect", expect}, {"at", at}, {"remove", remove},
+                                           {"records", records}, {"id", id}});
+  };
+  ASSERT_EQ(dispatch_command("save_data", {{"content", first}, {"id", "p.1"}}).kind, Kind::null);
+  CommandReply second = patch("p.1", "p.1", 1, 0, "2026-01-02,b\n", "p.2");
+  ASSERT_EQ(second.kind, Kind::text) << second.text;
+  CommandReply third = patch("p.2", "p.2", 0, 1, "2026-01-01,A\n", "p.3");
+  ASSERT_EQ(third.kind, Kind::text) << third.text;
+  const std::string now = "datum,popis\n2026-01-01,A\n2026-01-02,b\n";
+  EXPECT_EQ(read_bytes(path), now);
+  EXPECT_EQ(third.text, content_hash(now));
+  // The fingerprint names the same text as the id.
+  ASSERT_EQ(patch(third.text, "p.3", 2, 0, "2026-01-03,c\n", "p.4").kind, Kind::text);
+  const std::string fourth = now + "2026-01-03,c\n";
+  EXPECT_EQ(read_bytes(path), fourth);
+
+  // An older name is not the text held any more.
+  EXPECT_EQ(patch("p.3", "p.4", 0, 0, "x\n", "p.5").text, "the ledger patch does not fit the text the host holds");
+  EXPECT_EQ(read_bytes(path), fourth);
+  // A whole save expecting the held text by its name goes through; one expecting an older name
+  // does not, and the failed write drops the text held for patches, not the name of what the file
+  // holds.
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "whole\n"}, {"expect", "p.4"}, {"id", "p.6"}}).kind,
+            Kind::null);
+  EXPECT_EQ(read_bytes(path), "whole\n");
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "late\n"}, {"expect", "p.2"}}).text,
+            "the file changed on disk since it was last read or written");
+  EXPECT_EQ(read_bytes(path), "whole\n");
+  EXPECT_EQ(patch("p.6", "p.6", 0, 0, "x\n", "p.7").text, "the ledger patch does not fit the text the host holds");
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "whole again\n"}, {"expect", "p.6"}, {"id", "p.8"}}).kind,
+            Kind::null);
+  EXPECT_EQ(read_bytes(path), "whole again\n");
+
+  // A ledger loaded under a name is held like one written: the first edit after a load patches
+  // it. A load without a name (a look at the file) leaves the held text alone.
+  write_bytes(path, "datum,popis\n2026-01-01,read\n");
+  EXPECT_EQ(dispatch_command("load_data", {{"id", "p.9"}}).text, "datum,popis\n2026-01-01,read\n");
+  EXPECT_EQ(dispatch_command("load_data", json::object()).kind, Kind::text);
+  CommandReply first_edit = patch("p.9", "p.9", 1, 0, "2026-01-02,new\n", "p.10");
+  ASSERT_EQ(first_edit.kind, Kind::text) << first_edit.text;
+  EXPECT_EQ(read_bytes(path), "datum,popis\n2026-01-01,read\n2026-01-02,new\n");
+  ASSERT_EQ(dispatch_command("save_data", {{"content", "whole again\n"}, {"expect", "p.10"}, {"id", "p.8"}}).kind,
+            Kind::null);
+
+  // Written outside meanwhile: the held text's name no longer matches the file.
+  write_bytes(path, "outside\n");
+  EXPECT_EQ(dispatch_command("save_data", {{"content", "mine\n"}, {"expect", "p.8"}}).text,
+            "the file changed on disk since it was last read or written");
+  EXPECT_EQ(read_bytes(path), "outside\n");
+}
+
 TEST_F(Dispatch, ReportsTheAtomicWriteMessage) {
   CommandReply reply = dispatch_command("write_file_at", {{"path", ""}, {"content", "x"}});
   EXPECT_EQ(reply.kind, Kind::error);

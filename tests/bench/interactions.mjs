@@ -137,6 +137,7 @@ export const INTERACTIONS = [
     input: { key: 'z', modifiers: [KEY.CONTROL] },
     event: 'keydown',
     key: 'z',
+    written: true,
   },
   {
     // One character typed into the month list's search: the list alone is rebuilt.

@@ -202,8 +202,7 @@ function printMemory(runs, title = '') {
   console.log('  page (the last start):');
   console.log(`      rows: ${ledger.rows.count}; their field texts: ${text(ledger.rows.fields)}`);
   console.log(`      merge base (the file's text): ${text(ledger.base)}`);
-  console.log(`      lines of the last save: ${text(ledger.sentLines)}`);
-  console.log(`      recovery mirror (local storage): ${text(ledger.mirror)}`);
+  console.log(`      recovery mirror (local storage): ${text(ledger.mirror)}; its change log: ${text(ledger.changes)}`);
   console.log(`      undo snapshots: ${undo}; DOM elements: ${domNodes}`);
   console.log(`      font faces loaded: ${last.page.fontsLoaded} of ${last.page.fontFaces}`
     + (last.fonts.length ? `, ${last.fonts.length} files timed` : ' (the engine times no load of the page\'s own scheme)'));

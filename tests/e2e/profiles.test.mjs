@@ -128,7 +128,9 @@ test('a new profile by Enter: one entry, its own documents, backups and local-st
   await app.waitFor(async () => (await inData('cashlark-firma.csv').catch(() => '')).includes(row), { message: 'firma ledger saved' });
   assert.equal(await inData('cashlark.csv'), MAIN_LEDGER, 'the main ledger is untouched');
   assert.equal(await local('cashlark_csv_firma'), await inData('cashlark-firma.csv'));
-  assert.equal(await local('cashlark_csv'), null, 'the main mirror was never written');
+  // The main profile's mirror holds nothing of the new profile (at most the main ledger, taken in
+  // when the main profile was loaded).
+  assert.equal(await local('cashlark_csv') ?? MAIN_LEDGER, MAIN_LEDGER, 'the main mirror has only the main ledger');
   const stamp = today.replace(/-/g, '');
   await app.waitFor(async () => (await local('cashlark_last_backup_firma')) === today, { message: 'firma daily backup' });
   const backups = await readdir(path.join(dataDir(app.home), 'zálohy'));

@@ -60,7 +60,8 @@ test('a change is written to the file and the mirror and makes one backup that d
   await setBalance('Běžný', '1500');
   afterFirst = LEDGER + anchor('Běžný', '1500.00') + '\n';
   await waitFile(afterFirst, 'first change in the file');
-  assert.equal(await local('cashlark_csv'), afterFirst, 'mirror');
+  // The change goes to the mirror's log; the text takes it in once the page is idle.
+  await app.waitFor(async () => (await local('cashlark_csv')) === afterFirst, { message: 'mirror folded' });
 
   await app.waitFor(async () => (await backups()).length === 1, { message: 'daily backup' });
   const [name] = await backups();
@@ -71,7 +72,8 @@ test('a change is written to the file and the mirror and makes one backup that d
   await setBalance('Spoření', '200');
   afterSecond = afterFirst + anchor('Spoření', '200.00') + '\n';
   await waitFile(afterSecond, 'second change in the file');
-  assert.equal(await local('cashlark_csv'), afterSecond);
+  await app.waitFor(async () => (await local('cashlark_csv')) === afterSecond, { message: 'mirror folded' });
+  assert.equal(await local('cashlark_changes'), null);
   await sleep(500); // a backup would follow its save at once
   assert.deepEqual(await backups(), [name], 'no second backup the same day');
 });
@@ -86,7 +88,7 @@ test('Ctrl+Z and the ↶ button undo one change each, in the file too', async ()
   await waitFile(LEDGER, 'file after ↶');
   await app.waitFlash('Vráceno.');
   assert.equal(await tileValue('Běžný'), '1\u00a0000 Kč');
-  assert.equal(await local('cashlark_csv'), LEDGER);
+  await app.waitFor(async () => (await local('cashlark_csv')) === LEDGER, { message: 'mirror folded' });
 
   await app.click('#btnUndo');
   await app.waitFlash('Není co vrátit.');
@@ -105,9 +107,11 @@ test('a failed save is reported once, and the mirror wins at the next start', as
 
   await setBalance('Spoření', '55');
   await app.waitFlash('Stav nastaven. Oproti odhadu o 5 Kč.');
-  await app.waitFor(async () => (await local('cashlark_csv')) === expected, { message: 'mirror holds both changes' });
   await sleep(400);
   assert.equal(await app.flashText(), 'Stav nastaven. Oproti odhadu o 5 Kč.', 'the failure is not repeated');
+  // The changes may wait in the mirror's log (the vanished file is being looked into meanwhile)
+  // until the page folds them into the mirror's text.
+  await app.waitFor(async () => (await local('cashlark_csv')) === expected, { message: 'mirror holds both changes' });
   assert.notEqual(await local('cashlark_unsaved'), null, 'marked as not in the file');
 
   // An older file is back in place when the program starts again.

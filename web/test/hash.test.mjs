@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { setFlagsFromString, getHeapStatistics } from 'node:v8';
 import { runInNewContext } from 'node:vm';
-import { contentHash, laterHash } from '../src/sync/hash.js';
+import { contentHash, laterHash, fingerprinter } from '../src/sync/hash.js';
 
 // Published 64-bit FNV-1a vectors, and texts beyond ASCII (hashed as UTF-8, like the host).
 function reference(text) {
@@ -65,4 +65,16 @@ test('a later fingerprint lets go of its text once worked out, and gives the sam
   const after = await used();
   assert.ok(holding - after > 16 * MB, `let go once worked out (${((holding - after) / MB).toFixed(1)} MB freed)`);
   assert.equal(fingerprint(), want);
+});
+
+test('a text fingerprinted in parts gives the fingerprint of the whole', () => {
+  const lines = ['datum,typ,popis', '2026-01-01,pohyb,Nájem ř', '2026-01-02,pohyb,"a ""b""\nc"', '💶 €', ''];
+  const whole = `${lines.join('\n')}\n`;
+  for (let cut = 0; cut <= lines.length; cut++) {
+    const h = fingerprinter();
+    h.add(`${lines.slice(0, cut).join('\n')}${cut ? '\n' : ''}`);
+    h.add(lines.slice(cut).length ? `${lines.slice(cut).join('\n')}\n` : '');
+    assert.equal(h.hex(), contentHash(whole), `cut after ${cut} lines`);
+  }
+  assert.notEqual(contentHash(whole), contentHash(whole.replace('Nájem', 'Najem')));
 });

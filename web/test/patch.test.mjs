@@ -11,7 +11,7 @@ import { contentHash } from '../src/sync/hash.js';
 import { setEnv, setUi, boot, persist, pushUndo, flushSaves } from '../src/storage.js';
 import { onFileEvent, CHANGED_ON_DISK } from '../src/storage/sync.js';
 import { rowRun, PATCH_REFUSED } from '../src/storage/patch.js';
-import { fakeStorage } from './fake-host.mjs';
+import { fakeStorage, patchHost } from './fake-host.mjs';
 
 const row = (popis, castka = -100, datum = '2026-01-05') => ({
   datum, typ: 'pohyb', ucet: 'mBank', kategorie: '', popis, castka, interni: 0, plan: 0, protiucet: '', link: '',
@@ -41,64 +41,6 @@ test('the changed run between two lists of lines', () => {
     (prev, next) => assert.deepEqual(splice(prev, next, rowRun(prev, next)), next)), { numRuns: 2000 });
 });
 
-// Splits a ledger text into its records as the host does: a line feed outside quotes ends one.
-function records(text) {
-  const out = [];
-  let start = 0;
-  let quoted = false;
-  for (let i = 0; i < text.length; i++) {
-    if (text[i] === '"') quoted = !quoted;
-    else if (text[i] === '\n' && !quoted) { out.push(text.slice(start, i + 1)); start = i + 1; }
-  }
-  return { out, rest: text.slice(start) };
-}
-
-// A host whose ledger writes check the expected fingerprint and which applies patches to the text
-// it last wrote, refusing any other; `forget()` is a host that lost that text.
-function patchHost(data) {
-  const calls = [];
-  let written = null;
-  const host = {
-    files: { data },
-    calls,
-    forget: () => { written = null; },
-    core: {
-      invoke: async (name, args = {}) => {
-        calls.push({ name, args });
-        const guard = () => {
-          if (args.expect !== undefined && host.files.data !== undefined && contentHash(host.files.data) !== args.expect) {
-            written = null;
-            throw `${CHANGED_ON_DISK} since it was last read or written`;
-          }
-        };
-        switch (name) {
-          case 'load_profiles': case 'load_config': return '';
-          case 'save_config': return null;
-          case 'load_data': return host.files.data ?? '';
-          case 'save_data':
-            guard();
-            host.files.data = args.content;
-            written = args.content;
-            return null;
-          case 'patch_data': {
-            if (written === null || contentHash(written) !== args.base) throw PATCH_REFUSED;
-            const { out } = records(written);
-            if (args.at + args.remove > out.length - 1 || records(args.records).rest !== '') throw PATCH_REFUSED;
-            const text = [...out.slice(0, 1 + args.at), args.records, ...out.slice(1 + args.at + args.remove)].join('');
-            guard();
-            host.files.data = text;
-            written = text;
-            return contentHash(text);
-          }
-          case 'backup_data': return `/b/${args.name}`;
-          default: throw `command ${name} not found`;
-        }
-      },
-    },
-  };
-  return host;
-}
-
 let flashes;
 function setup(host) {
   Object.assign(state, {
@@ -127,8 +69,10 @@ test('after the first whole save, an edited row travels alone and the file holds
   assert.deepEqual(calls.slice(1).map((c) => [c.args.at, c.args.remove]), [[7, 1], [8, 1], [0, 1]]);
   assert.equal(calls[3].args.records, '');
   assert.ok(calls[2].args.records.length < 80, 'one row, not the ledger');
-  // Each patch names the text the one before made, and the file is what the window holds.
-  assert.equal(calls[1].args.base, contentHash(calls[0].args.content));
+  // Each patch names the text the one before made (by the page's id until the host answered with
+  // its fingerprint), and the file is what the window holds.
+  assert.equal(calls[1].args.base, calls[0].args.id);
+  assert.equal(calls[2].args.base, contentHash(calls[0].args.content.replace(',r7,', ',"quoted ""seven"",\nwith a line feed",')));
   assert.equal(host.files.data, serializeCSV(state.ledger));
   assert.ok(host.files.data.includes(',"quoted ""seven"",\nwith a line feed",'));
   assert.deepEqual(flashes, []);

@@ -10,7 +10,7 @@ import {
   setEnv, setUi, boot, persist, saveData, saveConfig, pushUndo, undo, undoDepth,
   switchToProfile, createProfile, setProfileName, removeProfile, PROFILE_NAME_MAX,
 } from '../src/storage.js';
-import { fakeHost, fakeStorage } from './fake-host.mjs';
+import { fakeHost, fakeStorage, withoutId } from './fake-host.mjs';
 
 const row = (popis) => ({
   datum: '2026-01-05', typ: 'pohyb', ucet: 'mBank', kategorie: '', popis, castka: -100, interni: 0, plan: 0, protiucet: '', link: '',
@@ -84,7 +84,7 @@ test('a change writes the list first, then loads that profile\'s configuration a
   });
   assert.equal(await switchToProfile('firma'), true);
   assert.deepEqual(host.names(), ['save_profiles', 'load_config', 'load_data']);
-  assert.deepEqual(host.calls.slice(1).map((c) => c.args), [{ profile: 'firma' }, { profile: 'firma' }]);
+  assert.deepEqual(host.calls.slice(1).map((c) => withoutId(c.args)), [{ profile: 'firma' }, { profile: 'firma' }]);
   assert.deepEqual(popisy(), ['f']);
   assert.equal(state.lang, 'en');
   assert.equal(state.currency, 'EUR');

@@ -98,5 +98,6 @@ test('the held copies of the ledger are counted in the engine\'s string sizes', 
   held = heldLedger();
   assert.equal(held.rows.count, 3);
   assert.equal(held.mirror.chars, serializeCSV(state.ledger).length);
-  assert.equal(held.sentLines.count, 3, 'the lines of the last save, one a row');
+  assert.equal(held.base, null, 'the saved text is not kept: a merge builds it when it needs it');
+  assert.equal(held.changes, null, 'the first save of a start writes the mirror whole');
 });

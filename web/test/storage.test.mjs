@@ -14,7 +14,7 @@ import { mainParts } from '../src/render.js';
 import { withState } from './with-state.mjs';
 
 const withLang = (lang, fn) => withState({ lang }, fn);
-import { fakeHost, fakeStorage, BACKUP_DIR } from './fake-host.mjs';
+import { fakeHost, fakeStorage, withoutId, BACKUP_DIR } from './fake-host.mjs';
 
 const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
 
@@ -48,11 +48,12 @@ function setup({ host, ls = fakeStorage(), ...rest } = {}) {
 
 // Let started but not awaited work (saves, daily backups) finish.
 const settle = async () => { for (let i = 0; i < 20; i++) await new Promise((r) => setImmediate(r)); };
-// Run the delayed flashes.
+// Run the delayed flashes (not the work a load leaves for idle time).
 async function runTimers() {
-  while (timers.length) {
-    const { fn, ms } = timers.shift();
-    assert.equal(ms, 400);
+  for (;;) {
+    const i = timers.findIndex((t) => t.ms === 400);
+    if (i < 0) return;
+    const [{ fn }] = timers.splice(i, 1);
     await fn();
   }
 }
@@ -72,7 +73,8 @@ test('boot loads profiles, then configuration, then ledger, for the active profi
   // The main profile's documents were asked for with the list; another profile is active, so its
   // own are read after the list, and the main profile's answers are not used.
   assert.deepEqual(host.names(), ['load_profiles', 'load_config', 'load_data', 'load_config', 'load_data']);
-  assert.deepEqual(host.calls.map((c) => c.args), [{}, {}, {}, { profile: 'firma' }, { profile: 'firma' }]);
+  assert.deepEqual(host.calls.map((c) => withoutId(c.args)), [{}, {}, {}, { profile: 'firma' }, { profile: 'firma' }]);
+  assert.equal(typeof host.calls[4].args.id, 'string', 'the host holds the text it read under a name');
   assert.equal(state.profilesSupported, true);
   assert.equal(state.activeProfile, 'firma');
   assert.deepEqual(state.profilesMeta.profiles.map((p) => p.id), ['default', 'firma']);
@@ -81,7 +83,7 @@ test('boot loads profiles, then configuration, then ledger, for the active profi
   assert.equal(langApplied, 1);
   assert.deepEqual(state.ledger.map((r) => r.popis), ['a', 'b']);
   assert.equal(renders, 1);
-  assert.equal(timers.length, 0); // nothing to flash
+  assert.equal(timers.filter((t) => t.ms === 400).length, 0); // nothing to flash
   // The unused early answers are gone: a later read of the main profile reads its file anew.
   host.docs['data:default'] = csvOf('later');
   state.activeProfile = 'default';
@@ -147,7 +149,7 @@ test('a host without the profile command: main profile, no profile argument', as
   await boot();
   assert.equal(state.profilesSupported, false);
   assert.equal(state.activeProfile, 'default');
-  assert.deepEqual(host.calls.slice(1).map((c) => c.args), [{}, {}, { document: 'config' }]);
+  assert.deepEqual(host.calls.slice(1).map((c) => withoutId(c.args)), [{}, {}, { document: 'config' }]);
   await saveProfilesMeta();
   assert.ok(!host.names().includes('save_profiles'));
   state.ledger.push(row('b'));
@@ -593,7 +595,9 @@ test('persist: the mirror is written before the render, with the profile\'s key 
   const done = persist();
   assert.equal(mirrorAtRender, csvOf('a'));
   await done;
-  assert.deepEqual(host.calls.find((c) => c.name === 'save_data').args, { content: csvOf('a'), profile: 'firma' });
+  const { id, ...args } = host.calls.find((c) => c.name === 'save_data').args;
+  assert.deepEqual(args, { content: csvOf('a'), profile: 'firma' });
+  assert.equal(typeof id, 'string');
   assert.equal(ls.getItem('cashlark_csv'), null);
 });
 

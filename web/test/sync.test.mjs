@@ -15,9 +15,12 @@ const csvOf = (...names) => serializeCSV(names.map((n) => row(n)));
 const popisy = (text) => parseCSV(text).map((r) => r.popis);
 
 // A host whose save writes only over the expected text, as the real one does; `outside(text)`
-// changes the file behind the page's back.
+// changes the file behind the page's back. An expectation may name, by the page's id, the text
+// the host last wrote.
 function syncHost(files = {}) {
   const calls = [];
+  let held = null; // { id, text } last written
+  const expected = (e) => (held && held.id && e === held.id ? contentHash(held.text) : e);
   const host = {
     files,
     calls,
@@ -30,10 +33,12 @@ function syncHost(files = {}) {
           case 'save_config': files.config = args.content; return null;
           case 'load_data': return files.data ?? '';
           case 'save_data':
-            if (args.expect !== undefined && files.data !== undefined && contentHash(files.data) !== args.expect) {
+            if (args.expect !== undefined && files.data !== undefined && contentHash(files.data) !== expected(args.expect)) {
+              held = null;
               throw `${CHANGED_ON_DISK} since it was last read`;
             }
             files.data = args.content;
+            held = { id: args.id, text: args.content };
             return null;
           case 'backup_data': files[`backup:${args.name}`] = args.content; return `/b/${args.name}`;
           case 'read_file_at': return files[args.path];
@@ -78,12 +83,14 @@ test('saves carry the fingerprint of the text they replace; quick successive sav
   await settle();
   const saves = host.calls.filter((c) => c.name === 'save_data');
   assert.equal(saves[0].args.expect, contentHash(csvOf('a')));
-  assert.equal(saves[1].args.expect, contentHash(csvOf('a', 'b')));
+  // The next save expects the text of the one before, by the name the host knows it by.
+  assert.equal(saves[1].args.expect, saves[0].args.id);
+  assert.notEqual(saves[0].args.id, saves[1].args.id);
   assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
   assert.deepEqual(flashes, []);
 });
 
-test('a save leaves its fingerprint until after the frame; the next save and the report of its own write still use it', async () => {
+test('a save works out no fingerprint of its own; the next save names its text and the report of its own write is still recognised', async () => {
   const host = syncHost({ data: csvOf('a') });
   // Frame callbacks are held: the saves (the jobs named run) are started by hand, the rest never.
   const held = [];
@@ -95,8 +102,8 @@ test('a save leaves its fingerprint until after the frame; the next save and the
   pushUndo(); state.ledger = [...state.ledger, row('c')]; persist(); startSaves();
   await settle();
   const saves = host.calls.filter((c) => c.name === 'save_data');
-  assert.deepEqual(saves.map((c) => c.args.expect), [contentHash(csvOf('a')), contentHash(csvOf('a', 'b'))]);
-  assert.equal(held.length, 3, 'the load and each save left their fingerprint for after the frame');
+  assert.deepEqual(saves.map((c) => c.args.expect), [contentHash(csvOf('a')), saves[0].args.id]);
+  assert.equal(held.length, 1, 'only the load left its fingerprint for after the frame');
   await onFileEvent({ name: 'cashlark.csv' });
   assert.deepEqual(flashes, []);
   assert.deepEqual(popisy(host.files.data), ['a', 'b', 'c']);
@@ -256,9 +263,12 @@ test('a profile list changed on disk is taken in; the active profile stays', asy
   assert.deepEqual(flashes, ['Seznam profilů se změnil na disku — načteno znovu.']);
 });
 
-// A host with profiles: each profile's ledger is its own file, guarded like the real one.
+// A host with profiles: each profile's ledger is its own file, guarded like the real one (an
+// expectation may name the text last written to that file by the page's id).
 function profileHost(ledgers) {
   const host = syncHost();
+  const lastWritten = {}; // profile → { id, hash }
+  const expected = (p, e) => (lastWritten[p] && lastWritten[p].id && e === lastWritten[p].id ? lastWritten[p].hash : e);
   host.files.profiles = JSON.stringify({ active: 'default', profiles: [{ id: 'default', name: 'Hlavní' }, { id: 'b', name: 'B' }] });
   const invoke = host.core.invoke;
   host.core.invoke = async (name, args = {}) => {
@@ -268,10 +278,11 @@ function profileHost(ledgers) {
     if (name === 'load_data') return ledgers[p] ?? '';
     if (name === 'save_data') {
       host.calls.push({ name, args });
-      if (args.expect !== undefined && ledgers[p] !== undefined && contentHash(ledgers[p]) !== args.expect) {
+      if (args.expect !== undefined && ledgers[p] !== undefined && contentHash(ledgers[p]) !== expected(p, args.expect)) {
         throw `${CHANGED_ON_DISK} since it was last read`;
       }
       ledgers[p] = args.content;
+      lastWritten[p] = { id: args.id, hash: contentHash(args.content) };
       return null;
     }
     return invoke(name, args);

@@ -10,6 +10,7 @@ import { loadConfig } from './config.js';
 import { loadData, awaitLedger, requestLedger } from './ledger.js';
 import { mark } from '../marks.js';
 import { MAIN_PROFILE } from '../documents.js';
+import { newTextId } from './patch.js';
 
 // `whileReading` runs once the documents have been asked for: work the page needs before its
 // first layout (preparing the fonts) is done while the host reads them.
@@ -23,9 +24,11 @@ export async function boot(whileReading = null) {
     // argument, which means the main profile to every host, also to one without profiles.
     mark('profiles asked');
     const main = [{}, { profile: MAIN_PROFILE }];
+    // The host keeps the ledger it read under the name the read went with.
+    const ledgerId = newTextId();
     sendEarly('load_profiles');
     sendEarly('load_config', main);
-    sendEarly('load_data', main);
+    sendEarly('load_data', main.map((args) => ({ ...args, id: ledgerId })));
     if (whileReading) {
       try { whileReading(); } catch (e) { warn('start-up', e); }
     }
@@ -33,7 +36,7 @@ export async function boot(whileReading = null) {
     mark('profiles answered');
     const config = loadConfig();
     mark('config asked');
-    const ledger = requestLedger();
+    const ledger = requestLedger(ledgerId);
     mark('ledger asked');
     config.then(() => mark('config answered'), () => {});
     ledger.then(() => mark('ledger answered'));

@@ -6,9 +6,8 @@
 import { state } from '../state.js';
 import { lsKey } from '../documents.js';
 import { getLocal } from './env.js';
-import { LS_CSV } from './keys.js';
+import { LS_CSV, LS_CHANGES } from './keys.js';
 import { heldBase } from './sync.js';
-import { heldSentLines } from './patch.js';
 
 const WIDE = /[^\u0000-\u00ff]/;
 
@@ -33,17 +32,18 @@ function* fieldsOf(rows) {
   for (const r of rows) for (const k in r) yield r[k];
 }
 
-// { rows: {count, fields}, base, sentLines, mirror }: each text figure { chars, bytes, count }
+// { rows: {count, fields}, base, mirror, changes }: each text figure { chars, bytes, count }
 // (count: how many strings), null where the page holds no such copy.
 export function heldLedger(profile = state.activeProfile) {
   const rows = state.ledger || [];
   const base = heldBase(profile);
-  const sent = heldSentLines(profile);
   const mirror = getLocal(lsKey(LS_CSV));
+  const changes = getLocal(lsKey(LS_CHANGES));
   return {
     rows: { count: rows.length, fields: strings(fieldsOf(rows)) },
-    base: base === null ? null : strings([base]),
-    sentLines: sent === null ? null : strings(sent),
+    // After a save the base may be a function that builds the text when a merge asks for it.
+    base: typeof base === 'string' ? strings([base]) : null,
     mirror: mirror === null ? null : strings([mirror]),
+    changes: changes === null ? null : strings([changes]),
   };
 }

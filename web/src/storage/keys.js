@@ -1,6 +1,8 @@
 // Local-storage base keys; lsKey (documents.js) makes them per profile.
 
 export const LS_CSV = 'cashlark_csv';
+// The changes saved since the mirror's text was written whole (see mirror.js).
+export const LS_CHANGES = 'cashlark_changes';
 export const LS_CONFIG = 'cashlark_config';
 export const LS_LAST_BACKUP = 'cashlark_last_backup';
 // Set while the mirror may hold changes that the ledger file does not (a save not yet confirmed

@@ -3,7 +3,7 @@
 // ends in persist.
 
 import { state, touch } from '../state.js';
-import { parseCSV, serializeCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
+import { COLS, parseCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
 import { profArg, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
 import {
@@ -12,11 +12,13 @@ import {
 import {
   forgetKeep, hasKeep, startKeep, ensureKept, keptNote, takeNotes, maybeDailyBackup, backupSource,
 } from './backups.js';
-import { LS_CSV, LS_UNSAVED } from './keys.js';
+import { LS_UNSAVED } from './keys.js';
 import { askReadFailure, setUnread } from './unread.js';
-import { laterHash } from '../sync/hash.js';
+import { laterHash, contentHash } from '../sync/hash.js';
 import { mark } from '../marks.js';
-import { patchFor, sentLines, forgetSent, PATCH_REFUSED } from './patch.js';
+import { runSlice } from '../frame.js';
+import { patchFor, sentRows, forgetSent, newTextId, PATCH_REFUSED } from './patch.js';
+import { mirrorKeys, mirrorRows, mirrorWhole, readMirror, adoptMirror } from './mirror.js';
 import {
   fileHolds, forgetFile, expectationFor, saveNotWritten, isChangedOnDisk, isResolving, deferSave,
   checkFile, setSyncHooks,
@@ -30,13 +32,19 @@ let failing = false; // inside a run of failed ledger saves (the user was told o
 // none is (no undo step, no save, no undo).
 let awaitingLedger = false;
 let installed = 0; // counts the ledgers loadData has put in place
-let pending = null; // the save persist has scheduled after the next frame: { run, promise }
+let pending = null; // the save persist has scheduled after the next frame: { run, promise, unsavedKey }
+let saves = 0; // counts the ledger saves (and mirror-only saves) of this page
+// By unsaved-mark key: the number of the last save of that profile; only its confirmation, with
+// no later change waiting for its frame, clears the mark.
+let lastSave = new Map();
 
 onEnvReset(() => {
   failing = false;
   awaitingLedger = false;
   installed = 0;
   pending = null;
+  saves = 0;
+  lastSave = new Map();
 });
 
 // Start-up and profile changes call this before they load anything; loadData lifts it once the
@@ -64,29 +72,32 @@ export const ledgerReady = () => !awaitingLedger;
 // Asks for the active profile's ledger text; resolves to { text, fromHost }, never rejects.
 // Start-up sends this before the configuration has arrived, so the two round trips overlap.
 // An empty answer may stand for a file the host could not read; then `failure` says which and why.
-export function requestLedger() {
-  const mirrorKey = lsKey(LS_CSV);
+// `id` names the text for the host; start-up passes the name its early read of the main
+// profile's ledger went with, so that read's answer is the one taken.
+export function requestLedger(id = newTextId()) {
+  const keys = mirrorKeys();
   const args = profArg();
+  // The host holds the text it read under this name: the first edit can patch it.
   const asked = hasBridge()
-    ? invoke('load_data', args).then(async (t) => {
+    ? invoke('load_data', { ...args, id }).then(async (t) => {
       const text = t ?? '';
-      return { text, fromHost: true, failure: text === '' ? await askReadFailure('data', args) : null };
+      return { text, fromHost: true, id, failure: text === '' ? await askReadFailure('data', args) : null };
     })
     : env.fetchText(`cashlark.csv?${env.now().getTime()}`).then((t) => ({ text: t, fromHost: false }));
   return asked.catch((e) => {
     warn('load_data', e);
-    return { text: getLocal(mirrorKey) ?? '', fromHost: false };
+    return { text: readMirror(keys) ?? '', fromHost: false };
   });
 }
 
 // Reads the ledger (asked for now, or by an earlier requestLedger of the same profile) and puts it
 // in place.
 export async function loadData(request = null) {
-  const mirrorKey = lsKey(LS_CSV);
+  const keys = mirrorKeys();
   const unsavedKey = lsKey(LS_UNSAVED);
   forgetKeep('data');
   failing = false;
-  const { text, fromHost, failure = null } = await (request || requestLedger());
+  const { text, fromHost, id = null, failure = null } = await (request || requestLedger());
   // Only an answer of the host tells whether its file was read.
   if (fromHost) setUnread('data', failure);
 
@@ -105,7 +116,7 @@ export async function loadData(request = null) {
   const { missing, noRows } = unread(rows, text);
   let keep = fromHost && (rows.skipped > 0 || missing.length || noRows) ? startKeep('data', text) : null;
 
-  const mirror = getLocal(mirrorKey);
+  const mirror = readMirror(keys);
   mark('mirror read');
   if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
     // The last changes never reached the file: the mirror wins, and the next save writes it.
@@ -142,6 +153,7 @@ export async function loadData(request = null) {
   awaitingLedger = false;
   touch();
   ui.renderAll();
+  if (fromHost && id !== null && !keep && !msgs.length) adoptLoaded(text, state.ledger.slice(), id, keys);
 
   const extra = takeNotes();
   if (keep || msgs.length || extra.length) {
@@ -156,6 +168,45 @@ export async function loadData(request = null) {
     }, FLASH_DELAY);
   }
   return state.ledger;
+}
+
+
+// After a load, a slice of rows per task: when the file's text is exactly what the page writes for
+// its rows (the file was last written by this program), the host's copy of it is the base of the
+// first edit's patch and the mirror holds it, so the first edit costs what the later ones do.
+// Given up as soon as a line differs, the ledger is replaced or a save came first.
+function adoptLoaded(text, rows, id, keys) {
+  const header = `${COLS.join(',')}\n`;
+  if (!rows.length || !text.startsWith(header)) return;
+  const ledgerNo = installed;
+  const savesBefore = saves;
+  const profile = state.activeProfile;
+  let at = 0;
+  let offset = header.length;
+  let differs = false;
+  const step = () => {
+    if (ledgerNo !== installed || saves !== savesBefore || awaitingLedger) return;
+    const more = runSlice(() => {
+      if (at >= rows.length) return false;
+      const line = rowLine(rows[at]);
+      if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) {
+        differs = true;
+        return false;
+      }
+      offset += line.length + 1;
+      at++;
+      return true;
+    });
+    if (differs) return;
+    if (more) {
+      env.setTimeout(step, 0);
+      return;
+    }
+    if (offset !== text.length) return;
+    sentRows(profile, rows, () => id);
+    adoptMirror(keys, text, rows);
+  };
+  env.setTimeout(step, 0);
 }
 
 // The first `n` lines of a text that hold more than blanks (the whole text need not be split).
@@ -196,7 +247,7 @@ function saveFailed(err, unsavedKey, ledgerNo) {
 // Writes the ledger: mirror first, then the host (the rows changed since the last save, or the
 // whole text; see patch.js). Not awaited by its callers; resolves to true when the host
 // confirmed the save. Everything that names the profile (command argument,
-// local-storage keys, the daily backup) is taken together with the text at the start, so a save
+// local-storage keys, the daily backup) is taken together with the rows at the start, so a save
 // still under way when the active profile changes finishes for the profile whose rows it holds.
 // While the window and a changed file are being brought together, only the mirror is written;
 // that ends with one save of the whole ledger.
@@ -204,56 +255,62 @@ export async function saveData() {
   if (awaitingLedger) return false;
   if (!isResolving()) return writeLedger();
   touch();
-  setLocal(lsKey(LS_CSV), serializeCSV(state.ledger));
-  setLocal(lsKey(LS_UNSAVED), '1');
+  mirrorRows(mirrorKeys(), state.ledger.slice());
+  const unsavedKey = lsKey(LS_UNSAVED);
+  lastSave.set(unsavedKey, ++saves);
+  setLocal(unsavedKey, '1');
   deferSave();
   return false;
 }
 
+// A save of an edit costs the edit: the rows are compared with the last save's by identity, and
+// only a changed run is written as text, into the mirror's log and to the host. The ledger is
+// written whole as text only where it must be: a save that cannot be a patch, and, when asked
+// for, the fingerprint of this save's text (a report of a change on disk; never on this path).
 async function writeLedger() {
   if (awaitingLedger) return false;
   touch();
-  const lines = state.ledger.map(rowLine);
-  const text = csvOfLines(lines);
-  const mirrorKey = lsKey(LS_CSV);
+  const rows = state.ledger.slice();
+  let text = null;
+  const whole = () => (text ??= csvOfLines(rows.map(rowLine)));
+  const keys = mirrorKeys();
   const unsavedKey = lsKey(LS_UNSAVED);
-  const backup = { ...backupSource(), content: () => text };
+  const backup = { ...backupSource(), content: whole };
   const ledgerNo = installed;
   const profile = state.activeProfile;
-  setLocal(mirrorKey, text);
+  const saveNo = ++saves;
+  lastSave.set(unsavedKey, saveNo);
   if (!hasBridge()) {
-    downloadFallback(text);
+    mirrorWhole(keys, whole(), rows);
+    downloadFallback(whole());
     return false;
   }
   // Until the host confirms, the file may not hold this text: a window closed meanwhile must find
   // the mirror preferred at the next start.
   setLocal(unsavedKey, '1');
-  const args = { content: text, ...profArg() };
+  const patch = patchFor(profile, rows);
+  if (patch) mirrorRows(keys, rows);
+  else mirrorWhole(keys, whole(), rows);
   if (hasKeep('data')) {
     const refused = await ensureKept('data');
     if (refused !== null) { saveFailed(refused, unsavedKey, ledgerNo); return false; }
   }
-  // The host writes only over the text this page last saw in the file. This text's own
-  // fingerprint is needed only by the next save: a patch is answered with it; for a whole text it
-  // is worked out after the next frame, not between the frame that shows the change and the one
-  // after it.
+  // The host writes only over the text this page last saw in the file. The host knows this text
+  // by the page's id for it until it answers a patch with its fingerprint; the page works the
+  // fingerprint out itself only when a report of a change on disk asks for it.
+  const id = newTextId();
   let answered = null;
-  // Once the host has answered a patch with the fingerprint, the text need not be kept for one.
-  let worked = laterHash(text);
-  const hash = () => answered ?? worked();
+  let worked = null;
+  const hash = () => answered ?? (worked ??= contentHash(whole()));
+  hash.wire = () => answered ?? id;
+  const args = { ...profArg(), id };
   const expect = expectationFor(hash, profile);
   if (expect !== null) args.expect = expect;
-  const patch = patchFor(profile, lines);
-  sentLines(profile, lines, hash);
-  if (!patch) env.afterFrame(hash);
+  sentRows(profile, rows, hash.wire);
   try {
     if (patch) {
-      answered = await sendPatch(patch, args, profile, () => {
-        sentLines(profile, lines, hash);
-        env.afterFrame(hash);
-      });
-      if (answered) worked = null;
-    } else await invoke('save_data', args);
+      answered = await sendPatch(patch, args, whole, profile, () => sentRows(profile, rows, hash.wire));
+    } else await invoke('save_data', { ...args, content: whole() });
   } catch (e) {
     forgetSent(profile);
     // Only the ledger in place may be brought together with its file; one that a profile change
@@ -272,10 +329,10 @@ async function writeLedger() {
     // The host writes only over a file it has read: the file is readable again.
     if (setUnread('data', null)) ui.renderAll();
   }
-  fileHolds(text, hash, profile);
-  // A later save may still be on its way; only the save of the mirror's own text clears the mark.
-  const mirror = getLocal(mirrorKey);
-  if (mirror === null || mirror === text) removeLocal(unsavedKey);
+  fileHolds(whole, hash, profile);
+  // A later save may still be on its way, or a change still waiting for its frame: only the last
+  // save of the profile clears the mark.
+  if (lastSave.get(unsavedKey) === saveNo && !(pending && pending.unsavedKey === unsavedKey)) removeLocal(unsavedKey);
   maybeDailyBackup(backup);
   return true;
 }
@@ -284,17 +341,16 @@ async function writeLedger() {
 // text (`resend` notes that text as the one sent). Resolves to the fingerprint the host answered
 // for a patch, null after a whole text; a change on disk or a failed write rejects as the whole
 // save would.
-async function sendPatch(patch, args, profile, resend) {
-  const { content, ...where } = args;
+async function sendPatch(patch, args, whole, profile, resend) {
   try {
-    return await invoke('patch_data', { ...where, ...patch });
+    return await invoke('patch_data', { ...args, ...patch });
   } catch (e) {
     if (isChangedOnDisk(e)) throw e;
     if (!errText(e).startsWith(PATCH_REFUSED)) warn('patch_data', e);
     forgetSent(profile, errText(e));
     resend();
   }
-  await invoke('save_data', args);
+  await invoke('save_data', { ...args, content: whole() });
   return null;
 }
 
@@ -326,6 +382,7 @@ export function saveSoon() {
     saved = new Promise((resolve) => { start = resolve; });
     const job = {
       promise: saved,
+      unsavedKey: lsKey(LS_UNSAVED),
       run() {
         if (pending !== job) return;
         pending = null;

@@ -32,11 +32,13 @@ export const CHANGED_ON_DISK = 'the file changed on disk';
 // How many of the page's own recent texts are recognised when the file reports a change.
 const OWN_TEXTS = 8;
 
-// A fingerprint below is its hex text, or a function giving it (see laterHash).
+// A fingerprint below is its hex text, or a function giving it (see laterHash); such a function
+// may carry `wire()`, what the host knows that text by without the fingerprint being worked out.
 // What the page knows of each profile's ledger file, by profile: a save still under way when the
 // active profile changes is answered for the file it was sent to, and the other profile's file
 // starts from what its own load and saves told.
-//   confirmed   { text, hash } the file holds as far as the page knows
+//   confirmed   { text, hash } the file holds as far as the page knows (text: or a function
+//               giving it, so a save of a few rows never writes the ledger as text)
 //   expectNext  fingerprint for the next save: the text of the last save sent
 //   own         fingerprints of the texts the page sent recently
 //   keptUnsettled  the window's text last kept in a copy because the file would not settle
@@ -86,6 +88,11 @@ function fileOf(profile = state.activeProfile) {
 
 const confirmedHash = (f) => (f.confirmed ? hexOf(f.confirmed.hash) : null);
 
+function confirmedText(f) {
+  if (typeof f.confirmed.text === 'function') f.confirmed.text = f.confirmed.text();
+  return f.confirmed.text;
+}
+
 // Whether a fingerprint is one of the page's own recent texts. Its own entry is found without
 // working anything out.
 function isOwn(f, hash) {
@@ -95,7 +102,8 @@ function isOwn(f, hash) {
 }
 
 // The file was read (start-up, profile switch) or a save of this text was confirmed.
-export function fileHolds(text, hash = contentHash(text), profile = state.activeProfile) {
+export function fileHolds(text, hash = contentHash(typeof text === 'function' ? text() : text),
+  profile = state.activeProfile) {
   const f = fileOf(profile);
   f.confirmed = { text, hash };
   if (f.expectNext === null || !isOwn(f, hash)) f.expectNext = hash;
@@ -116,7 +124,8 @@ export function expectationFor(hash, profile = state.activeProfile) {
   f.expectNext = hash;
   f.own.push(hash);
   if (f.own.length > OWN_TEXTS) f.own.shift();
-  return expect === null ? null : hexOf(expect);
+  if (expect === null) return null;
+  return typeof expect === 'function' && expect.wire ? expect.wire() : hexOf(expect);
 }
 
 // A save failed for another reason: the file still holds what it held before.
@@ -283,7 +292,7 @@ async function resolveOnce() {
   }
 
   const mineText = serializeCSV(state.ledger);
-  const unchangedHere = f.confirmed !== null && mineText === f.confirmed.text;
+  const unchangedHere = f.confirmed !== null && mineText === confirmedText(f);
   if (unchangedHere) {
     // Not a step to undo into: every earlier snapshot lacks the file's change, and undoing to one
     // would save over it. The history ends here, and the old ledger's rows are not kept alive.
@@ -299,7 +308,7 @@ async function resolveOnce() {
   // The merge is one undo step back to the window's rows; the merged ledger shares every row it
   // has in common with them, so the step costs the new rows only.
   hooks.pushUndo();
-  const base = f.confirmed ? parseCSV(f.confirmed.text) : commonRows(state.ledger, theirs);
+  const base = f.confirmed ? parseCSV(confirmedText(f)) : commonRows(state.ledger, theirs);
   const merged = mergeLedgers(Array.from(base), state.ledger, Array.from(theirs));
   let copyPath = null;
   let rows = shareRows(merged.rows, state.ledger);
@@ -347,7 +356,7 @@ async function resave(f, fileHash) {
 // next report of the file, or the next save, tries again.
 async function keepWhileUnsettled(f) {
   const mine = serializeCSV(state.ledger);
-  if (f.confirmed && mine === f.confirmed.text) return;
+  if (f.confirmed && mine === confirmedText(f)) return;
   let path = null;
   if (f.keptUnsettled !== mine) {
     path = await keepWindowVersion(state.ledger);

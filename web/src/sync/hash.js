@@ -33,23 +33,38 @@ export function laterHash(text) {
 }
 
 function fnv1a64(s) {
-  const bytes = encoder.encode(s);
+  const h = fingerprinter();
+  h.add(s);
+  return h.hex();
+}
+
+// The fingerprint of a text fed in parts, in order: the same as contentHash of the parts joined,
+// so a long text can be fingerprinted a piece per task. Each part must end on a whole character
+// (a text cut at a line break does).
+export function fingerprinter() {
   // The 64-bit state in four 16-bit limbs (h0 lowest): the prime 2^40 + 0x1b3 multiplies as a
   // small product plus a shift, and every intermediate stays far below 2^53.
   let h0 = 0x2325, h1 = 0x8422, h2 = 0x9ce4, h3 = 0xcbf2;
-  for (let i = 0; i < bytes.length; i++) {
-    const v0 = h0 ^ bytes[i];
-    const t0 = v0 * 0x1b3;
-    let t1 = h1 * 0x1b3;
-    let t2 = h2 * 0x1b3 + (v0 << 8);
-    const t3 = h3 * 0x1b3 + (h1 << 8);
-    t1 += t0 >>> 16;
-    h0 = t0 & 0xffff;
-    t2 += t1 >>> 16;
-    h1 = t1 & 0xffff;
-    h3 = (t3 + (t2 >>> 16)) & 0xffff;
-    h2 = t2 & 0xffff;
-  }
-  const hex = (n) => n.toString(16).padStart(4, '0');
-  return hex(h3) + hex(h2) + hex(h1) + hex(h0);
+  return {
+    add(part) {
+      const bytes = encoder.encode(String(part));
+      for (let i = 0; i < bytes.length; i++) {
+        const v0 = h0 ^ bytes[i];
+        const t0 = v0 * 0x1b3;
+        let t1 = h1 * 0x1b3;
+        let t2 = h2 * 0x1b3 + (v0 << 8);
+        const t3 = h3 * 0x1b3 + (h1 << 8);
+        t1 += t0 >>> 16;
+        h0 = t0 & 0xffff;
+        t2 += t1 >>> 16;
+        h1 = t1 & 0xffff;
+        h3 = (t3 + (t2 >>> 16)) & 0xffff;
+        h2 = t2 & 0xffff;
+      }
+    },
+    hex() {
+      const hex = (n) => n.toString(16).padStart(4, '0');
+      return hex(h3) + hex(h2) + hex(h1) + hex(h0);
+    },
+  };
 }
