@@ -46,18 +46,20 @@ async function emptySearch(app) {
   }
 }
 
+// The Month tab with no dialog open.
+const monthNoDialog = `window.__cashlarkTest.closeModal(); ${openTab('month')}`;
+
 // A new amount typed into the first one-off row of the Month tab's list, not yet committed. A row
 // at rest is drawn with light cells: the press a user makes turns it into fields first.
 async function typeRowAmount(app, i) {
-  await app.exec(`${openTab('month')}
+  // The interaction before may have left a dialog open, which keeps the focus out of the list.
+  await app.exec(`${monthNoDialog}
     const row = [...document.querySelectorAll('#main .erow')].find((r) => !r.querySelector('.ie-serie-tag'));
     row.querySelector('.ie-castka').dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
     row.querySelector('.ie-castka').id = 'benchAmount';`);
   await app.type('#benchAmount', `${KEY.CONTROL}a${KEY.CONTROL}${100 + i}`);
 }
 
-// The Month tab with no dialog open.
-const monthNoDialog = `window.__cashlarkTest.closeModal(); ${openTab('month')}`;
 
 export const INTERACTIONS = [
   {
