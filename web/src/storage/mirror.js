@@ -80,32 +80,28 @@ function stateOf(keys) {
 // edit after the load goes into the log like any other.
 export function adoptMirror(keys, text, rows) {
   if (getLocal(keys.log) !== null || getLocal(keys.csv) !== text) return mirrorWhole(keys, text, rows);
-  const m = stateOf(keys);
-  m.gen++;
-  m.timer = null;
-  m.rows = rows;
-  m.entries = [];
-  m.baseHash = null;
-  m.baseText = text;
-  m.broken = false;
-  later(m, 0, () => fingerprintBase(m, m.gen, 0, fingerprinter()));
-  return true;
+  return holdWhole(stateOf(keys), text, rows, true);
 }
 
 // The mirror becomes `text`, the whole ledger `rows`. Gives false when local storage refused it.
 export function mirrorWhole(keys, text, rows) {
-  const m = stateOf(keys);
+  const stored = setLocal(keys.csv, text);
+  removeLocal(keys.log);
+  return holdWhole(stateOf(keys), text, rows, stored);
+}
+
+// The state of a mirror whose text is `text` with no log after it (broken when it was not
+// stored); its fingerprint is worked out when the page is idle.
+function holdWhole(m, text, rows, stored) {
   m.gen++;
   m.timer = null;
   m.rows = rows;
   m.entries = [];
   m.baseHash = null;
-  m.baseText = text;
-  m.broken = !setLocal(keys.csv, text);
-  removeLocal(keys.log);
-  if (m.broken) m.baseText = null;
-  else later(m, 0, () => fingerprintBase(m, m.gen, 0, fingerprinter()));
-  return !m.broken;
+  m.broken = !stored;
+  m.baseText = stored ? text : null;
+  if (stored) later(m, 0, () => fingerprintBase(m, m.gen, 0, fingerprinter()));
+  return stored;
 }
 
 // The mirror becomes the ledger `rows` (a copy of the array): the rows changed since its last
