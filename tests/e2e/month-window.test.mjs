@@ -234,6 +234,13 @@ test('Tab and Shift+Tab walk every field of every row in order, into rows not dr
     await app.keys('\uE004');
     assert.deepEqual(await active().then((x) => [x.idx, x.cls]), [want[firstFuture], 'ie-datum']);
   }
+  // From the list bar's last button with the list scrolled deep: Tab goes to the list's first row.
+  await showRow(want.at(-1));
+  assert.equal(await app.exec('return !!document.querySelector(arguments[0])', rowCss(want[0])), false, 'the first row is not drawn');
+  await app.exec(`const b = [...document.querySelectorAll('#main .listbar .segbtns button')].at(-1);
+    b.focus({ preventScroll: true }); return 1;`);
+  await app.keys('\uE004');
+  assert.deepEqual(await active().then((x) => [x.idx, x.cls]), [want[0], 'ie-datum']);
   await app.exec('document.activeElement.blur(); return 1;');
 });
 

@@ -434,6 +434,22 @@ function drawNextForTab(e) {
   updateWindow();
 }
 
+// A Tab from the list bar's last stop goes to the list's first row, as it would in a list drawn
+// whole; with the list scrolled deep that row is not drawn, so it is drawn before the key moves
+// the focus on.
+function drawFirstForTab(e) {
+  if (e.shiftKey || !win) return false;
+  const bar = e.target.closest?.('.listbar');
+  if (!bar) return false;
+  if (e.target !== [...bar.querySelectorAll(STOPS)].at(-1)) return true;
+  const first = win.seq.find((x) => x !== DIVIDER);
+  if (first) {
+    win.extra.add(first.key);
+    updateWindow();
+  }
+  return true;
+}
+
 // ───────────── The tab as a whole ─────────────
 
 // The tab's content in its two parts: the calendar with the panel, and the list.
@@ -624,7 +640,7 @@ export function rewireList() {
       return;
     }
     if (e.key === 'Tab' && !e.altKey && !e.ctrlKey && !e.metaKey) {
-      drawNextForTab(e);
+      if (!drawFirstForTab(e)) drawNextForTab(e);
       return;
     }
     if (e.key !== 'Enter' || e.isComposing) return;
