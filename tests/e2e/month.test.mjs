@@ -448,8 +448,9 @@ test('another tab opens at its top, not at the scroll position the month list wa
   assert.ok(await app.exec(`return ${main}.scrollTop > 100`), 'the categories tab scrolls too');
   await app.click('.tabs button[data-tab="month"]');
   assert.equal(await app.exec(`return ${main}.scrollTop`), 0);
-  // Re-rendering the open tab keeps where the user is.
-  await app.exec(`${main}.scrollTop = 300; return true;`);
+  // Re-rendering the open tab keeps where the user is. A user's scroll is drawn before the next
+  // click; the list learns its position from the scroll event of that frame.
+  await app.exec(`${main}.scrollTop = 300; return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));`);
   await app.click('.tabs button[data-tab="month"]');
   assert.equal(await app.exec(`return ${main}.scrollTop`), 300);
   await app.cmd('POST', '/window/rect', { width, height });
