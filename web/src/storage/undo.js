@@ -33,31 +33,27 @@ function remember(stack, snapshot) {
   if (stack.length > UNDO_LIMIT) stack.shift();
 }
 
-export function undo() {
+// Takes the ledger off one stack, keeping the one in place on the other.
+function step(from, to, nothing, done) {
   if (!ledgerReady()) return false;
-  if (!undoStack.length) {
-    ui.flash(L('Není co vrátit.', 'Nothing to undo.'));
+  if (!from.length) {
+    ui.flash(nothing);
     return false;
   }
-  remember(redoStack, state.ledger);
-  state.ledger = undoStack.pop();
+  remember(to, state.ledger);
+  state.ledger = from.pop();
   persist();
-  ui.flash(L('Vráceno.', 'Undone.'));
+  ui.flash(done);
   return true;
+}
+
+export function undo() {
+  return step(undoStack, redoStack, L('Není co vrátit.', 'Nothing to undo.'), L('Vráceno.', 'Undone.'));
 }
 
 // Puts back the ledger the last undo took back.
 export function redo() {
-  if (!ledgerReady()) return false;
-  if (!redoStack.length) {
-    ui.flash(L('Není co znovu provést.', 'Nothing to redo.'));
-    return false;
-  }
-  remember(undoStack, state.ledger);
-  state.ledger = redoStack.pop();
-  persist();
-  ui.flash(L('Znovu provedeno.', 'Redone.'));
-  return true;
+  return step(redoStack, undoStack, L('Není co znovu provést.', 'Nothing to redo.'), L('Znovu provedeno.', 'Redone.'));
 }
 
 export function resetUndo() {
