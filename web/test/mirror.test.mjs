@@ -205,3 +205,32 @@ test('the first edit after loading a file this program wrote travels as its rows
     assert.equal(readMirror(mirrorKeys()), serializeCSV(state.ledger), what);
   }
 });
+
+test('a ledger too large for local storage is not written out again with every save, and is tried again once it shrinks', async () => {
+  const host = patchHost(csvOf('a'));
+  const attempts = [];
+  // Room for the text of 2,000 rows, not for 5,000.
+  const ls = setup(host, fakeStorage({}, (k, v) => {
+    if (k === 'cashlark_csv') attempts.push(v.length);
+    return k === 'cashlark_csv' && v.length > 2000 * 60;
+  }));
+  await boot();
+  ls.setItem('cashlark_last_backup', '2026-01-05');
+  const { rows, reads } = countedRows(NAMES);
+  await edit(() => rows);
+  runTimers();
+  assert.equal(ls.getItem('cashlark_csv'), null, 'refused');
+  const tried = attempts.length;
+  reads.n = 0;
+  await edit((l) => l.map((r, i) => (i === 2500 ? row('edited') : r)));
+  await edit((l) => [...l, row('added')]);
+  runTimers();
+  assert.equal(attempts.length, tried, 'not offered again');
+  assert.equal(reads.n, 0, 'no row but the changed ones was read');
+  assert.equal(host.files.data, serializeCSV(state.ledger), 'the file still holds every change');
+  // Fewer rows than were refused: the mirror is written again, and follows the edits after it.
+  await edit((l) => l.slice(0, 1000));
+  await edit((l) => [...l, row('after')]);
+  runTimers();
+  assert.equal(readMirror(mirrorKeys()), serializeCSV(state.ledger));
+});

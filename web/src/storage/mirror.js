@@ -30,10 +30,11 @@ const FOLD_LOG_CHARS = 64 * 1024;
 const ROWS_PER_UNIT = 20;
 const CHARS_PER_UNIT = 4000;
 
-// By the mirror's key: { keys, rows, baseHash, baseText, entries, broken, gen, timer }
+// By the mirror's key: { keys, rows, baseHash, baseText, entries, broken, refused, gen, timer }
 //   rows      the ledger the mirror and its log hold (a copy of the array)
 //   baseHash  fingerprint of the mirror text (null until worked out from baseText)
 //   entries   the changes after that text
+//   refused   the number of rows of a ledger whose text local storage refused (null if none)
 let mirrors = new Map();
 
 onEnvReset(() => {
@@ -69,7 +70,7 @@ export function readMirror(keys = mirrorKeys()) {
 function stateOf(keys) {
   let m = mirrors.get(keys.csv);
   if (!m || m.keys.log !== keys.log) {
-    m = { keys, rows: null, baseHash: null, baseText: null, entries: [], broken: true, gen: 0, timer: null };
+    m = { keys, rows: null, baseHash: null, baseText: null, entries: [], broken: true, refused: null, gen: 0, timer: null };
     mirrors.set(keys.csv, m);
   }
   return m;
@@ -99,6 +100,7 @@ function holdWhole(m, text, rows, stored) {
   m.entries = [];
   m.baseHash = null;
   m.broken = !stored;
+  m.refused = stored ? null : rows.length;
   m.baseText = stored ? text : null;
   if (stored) later(m, 0, () => fingerprintBase(m, m.gen, 0, fingerprinter()));
   return stored;
@@ -109,6 +111,10 @@ function holdWhole(m, text, rows, stored) {
 // changed. Gives false when local storage refused it.
 export function mirrorRows(keys, rows) {
   const m = stateOf(keys);
+  // Local storage holds a few megabytes per page: a ledger too large for it (about 80,000 rows)
+  // is not written out as text again with every save only to be refused again. A ledger that
+  // shrank below the refused one is tried again.
+  if (m.broken && m.refused !== null && rows.length >= m.refused) return false;
   const run = m.broken || !m.rows || !m.rows.length || !rows.length ? null : rowRun(m.rows, rows);
   if (!run || run.insert * 2 > rows.length) return mirrorWhole(keys, `${COLS.join(',')}\n${recordsOf(rows) || '\n'}`, rows);
   if (run.remove === 0 && run.insert === 0) return true;
