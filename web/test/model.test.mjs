@@ -11,6 +11,7 @@ const M = await import('../src/model/index.js');
 const R = await import('./model-reference.mjs');
 const { makeRandom, generateLedger, GENERATED_ACCOUNTS } = await import('../src/model/generate.js');
 const { state, touch } = await import('../src/state.js');
+const { indexStats } = await import('../src/model/ledger-index.js');
 
 const IMPLS = [['fast', M], ['reference', R]];
 
@@ -496,6 +497,50 @@ test('fast model equals the reference on generated ledgers', () => {
   }
   // the generated ledgers do exercise the interesting paths
   assert.ok(withAnchors > 300 && withNegative > 50, `${withAnchors} with anchors, ${withNegative} with a negative day`);
+});
+
+test('an index derived from the one before after edits answers like the reference', () => {
+  // Edits as the page makes them: a row of the array replaced by a new object (an amount, a text,
+  // a balance entered again), sometimes one that moves a row or adds one; undo puts an earlier
+  // array back. After each, every query answers as the reference does on that ledger.
+  const patchedBefore = indexStats.patched;
+  for (let variant = 1; variant <= 150; variant++) {
+    const { ledger: first, config, today, whole } = randomLedger(variant);
+    if (!first.length) continue;
+    const random = makeRandom(variant + 1000);
+    const int = (n) => Math.floor(random() * n);
+    const money = () => (whole ? int(20001) - 10000 : Math.round((random() - 0.5) * 2e6) / 100);
+    const ledger = first.slice();
+    const saved = [];
+    let rev = 0;
+    for (let step = 0; step < 12; step++) {
+      const i = int(ledger.length);
+      const r = ledger[i];
+      const what = random();
+      if (what < 0.15 && saved.length) {
+        // undo: an earlier array in place of this one
+        const back = saved.pop();
+        ledger.length = 0;
+        ledger.push(...back);
+      } else {
+        saved.push(ledger.slice());
+        if (what < 0.6) ledger[i] = { ...r, castka: money() };
+        else if (what < 0.7) ledger[i] = { ...r, popis: `${r.popis}x`, kategorie: 'Jídlo' };
+        else if (what < 0.8) {
+          // several rows at once
+          for (let k = 0; k < 3; k++) { const j = int(ledger.length); ledger[j] = { ...ledger[j], castka: money() }; }
+        } else if (what < 0.9) ledger[i] = { ...r, datum: today };
+        else ledger.push({ ...r, castka: money() });
+      }
+      rev++;
+      const ctx = { ledger, config, today, rev };
+      const dates = [...new Set([...ledger.map((x) => x.datum), today])].sort();
+      const names = [...new Set([...ledger.map((x) => x.ucet), ...ledger.map((x) => x.protiucet).filter(Boolean)])];
+      sameValue(everyQuery(M, ctx, dates, names), everyQuery(R, { ...ctx, ledger: ledger.slice() }, dates, names), whole,
+        `variant ${variant} step ${step}`);
+    }
+  }
+  assert.ok(indexStats.patched - patchedBefore > 500, `${indexStats.patched - patchedBefore} indexes derived`);
 });
 
 test('fast model equals the reference on a realistic generated ledger', () => {

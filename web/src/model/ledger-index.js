@@ -30,10 +30,17 @@ export function accountObjsOf(config) {
 }
 
 // The index for a context {ledger, config, rev}. Cached per ledger array (WeakMap, so a dropped
-// ledger takes its index with it) and rebuilt when the configuration object, its account list,
+// ledger takes its index with it) and made again when the configuration object, its account list,
 // the revision number or the ledger's length differ from the cached build. Callers that change
-// rows or account types in place must pass a new `rev` (the page's touch() does exactly that);
-// tests that build fresh arrays need no `rev` at all.
+// the ledger array in place must pass a new `rev` (the page's touch() does exactly that); tests
+// that build fresh arrays need no `rev` at all. Rows themselves are never changed in place: a
+// changed row is a new object in the array.
+//
+// Made again, the index is derived from the last one made when the ledger differs from that one's
+// rows only in a few rows whose amounts or texts changed, keeping their date, kind and accounts
+// (an amount typed in the list, a balance entered again the same day, the undo of either): the
+// touched accounts' sums are worked out again from the changed movement on, the month's income
+// and expense from its own rows. Anything else is a full build.
 export function ledgerIndex(ctx) {
   const ledger = (ctx && ctx.ledger) || EMPTY_LEDGER;
   const config = (ctx && ctx.config) || null;
@@ -45,9 +52,122 @@ export function ledgerIndex(ctx) {
       hit.rev === rev && hit.length === ledger.length) {
     return hit.index;
   }
-  const index = buildIndex(ledger, config);
+  // Account types may change in place too: the derived index needs the same list.
+  const kinds = accountObjsOf(config).map((a) => `${a.name}\u0000${a.type}`).join('\u0001');
+  let index = last && last.config === config && last.kinds === kinds
+    ? patchedIndex(last.index, last.rows, ledger)
+    : null;
+  if (index) indexStats.patched++;
+  else {
+    index = buildIndex(ledger, config);
+    indexStats.built++;
+  }
   cache.set(ledger, { config, accounts, accountsLength, rev, length: ledger.length, index });
+  last = { index, rows: ledger.slice(), config, kinds };
   return index;
+}
+
+// The index made last, with a copy of the rows it was made from.
+let last = null;
+// How many indexes were built whole and how many derived from the one before (for tests).
+export const indexStats = { built: 0, patched: 0 };
+
+// Rows that may differ from the last index's rows for it to be derived rather than built.
+const PATCHED_ROWS = 8;
+const amountOf = new Float64Array(1);
+// An amount as the index holds it (as a build stores it into its Float64Array).
+function amount(r) {
+  amountOf[0] = r.castka;
+  return amountOf[0];
+}
+
+// The index of `ledger` from `prev`, the index of `rows`; null when it must be built.
+function patchedIndex(prev, rows, ledger) {
+  const n = ledger.length;
+  if (rows.length !== n) return null;
+  const changed = [];
+  for (let i = 0; i < n; i++) {
+    const after = ledger[i];
+    if (after === rows[i]) continue;
+    const before = rows[i];
+    if (changed.length === PATCHED_ROWS || !after || after.typ !== before.typ || after.datum !== before.datum ||
+        after.ucet !== before.ucet || after.protiucet !== before.protiucet) return null;
+    changed.push(i);
+  }
+  const accts = new Map(prev.accts);
+  const copied = new Map(); // account name → { acc, from }: its copy, and the first movement changed
+  const own = (name) => {
+    let c = copied.get(name);
+    if (c === undefined) {
+      const o = prev.accts.get(name);
+      const acc = { ...o, aAmt: o.aAmt.slice(), aRows: o.aRows.slice(), mAmt: o.mAmt.slice() };
+      c = { acc, from: acc.mAmt.length };
+      copied.set(name, c);
+      accts.set(name, acc);
+    }
+    return c;
+  };
+  const months = new Set();
+  for (const i of changed) {
+    const after = ledger[i];
+    if (after.typ !== MOVEMENT && after.typ !== ANCHOR) continue;
+    const k = rankOf(prev, after.datum) - 1;
+    const c = amount(after);
+    if (after.typ === ANCHOR) {
+      const { acc } = own(after.ucet);
+      const j = findIn(acc.aRank, k, (x) => acc.aRow[x] === i);
+      if (j < 0) return null;
+      acc.aAmt[j] = c;
+      acc.aRows[j] = after;
+      continue;
+    }
+    const sides = [[after.ucet, c]];
+    if (after.protiucet && after.protiucet !== after.ucet) sides.push([after.protiucet, -c]);
+    for (const [name, value] of sides) {
+      const o = own(name);
+      const j = findIn(o.acc.mRank, k, (x) => o.acc.mRow[x] === i);
+      if (j < 0) return null;
+      o.acc.mAmt[j] = value;
+      o.from = Math.min(o.from, j);
+    }
+    if (countedInSums(prev, after)) months.add(String(after.datum).slice(0, 7));
+  }
+  for (const { acc, from } of copied.values()) if (from < acc.mAmt.length) runningSums(acc, from);
+  let sums = prev.months;
+  if (months.size) {
+    sums = { ids: prev.months.ids, inc: prev.months.inc.slice(), exp: prev.months.exp.slice() };
+    for (const mk of months) monthSums(prev, ledger, mk, sums);
+  }
+  return { ...prev, ledger, accts, months: sums, periods: null, frequent: null };
+}
+
+// The position in `ranks` (ascending) of rank k at which `is` holds; −1 when none does.
+function findIn(ranks, k, is) {
+  for (let j = lowerBound(ranks, k); j < ranks.length && ranks[j] === k; j++) if (is(j)) return j;
+  return -1;
+}
+
+// Income and expense of month `mk` ("YYYY-MM") added again in ledger order, as a build adds them.
+function monthSums(ix, ledger, mk, sums) {
+  const id = sums.ids.get(mk);
+  if (id === undefined || id >= sums.inc.length) return;
+  const lo = lowerBound(ix.flowRank, rankOf(ix, mk));
+  const hi = lowerBound(ix.flowRank, rankOf(ix, `${mk}\uffff`), lo);
+  const idx = [];
+  for (let f = lo; f < hi; f++) {
+    const r = ledger[ix.flowIdx[f]];
+    if (String(r.datum).slice(0, 7) === mk && countedInSums(ix, r)) idx.push(ix.flowIdx[f]);
+  }
+  idx.sort((a, b) => a - b);
+  let inc = 0;
+  let exp = 0;
+  for (const i of idx) {
+    const c = amount(ledger[i]);
+    if (c > 0) inc += c;
+    else exp += c;
+  }
+  sums.inc[id] = inc;
+  sums.exp[id] = exp;
 }
 
 // Scratch space for one build, reused between builds (a build runs start to end synchronously).
@@ -254,7 +374,9 @@ export function buildIndex(ledger, config) {
   for (let a = 0; a < na; a++) {
     const acc = {
       aRank: new Int32Array(anchorCount[a]), aAmt: new Float64Array(anchorCount[a]), aRows: new Array(anchorCount[a]),
+      aRow: new Int32Array(anchorCount[a]), // the ledger position of each anchor
       nA: anchorCount[a], mRank: new Int32Array(moveCount[a]), mAmt: new Float64Array(moveCount[a]),
+      mRow: new Int32Array(moveCount[a]), // the ledger position of each movement
       ps: null, pe: null, fillA: 0, fillM: 0,
     };
     list[a] = acc;
@@ -272,6 +394,7 @@ export function buildIndex(ledger, config) {
     if (rowKind[i] === IS_ANCHOR) {
       acc.aRank[acc.fillA] = k;
       acc.aAmt[acc.fillA] = rowAmt[i];
+      acc.aRow[acc.fillA] = i;
       acc.aRows[acc.fillA++] = ledger[i];
       if (anchorRanks.length === 0 || anchorRanks[anchorRanks.length - 1] !== k) anchorRanks.push(k);
       if (!isLoan[rowAcct[i]]) anchorOutsideLoans = true;
@@ -279,11 +402,13 @@ export function buildIndex(ledger, config) {
     }
     const c = rowAmt[i];
     acc.mRank[acc.fillM] = k;
+    acc.mRow[acc.fillM] = i;
     acc.mAmt[acc.fillM++] = c;
     const ci = rowCtr[i];
     if (ci >= 0) {
       const ctr = list[ci];
       ctr.mRank[ctr.fillM] = k;
+      ctr.mRow[ctr.fillM] = i;
       ctr.mAmt[ctr.fillM++] = -c;
     }
     if (rowKind[i] & IS_FLOW) {
@@ -307,13 +432,15 @@ export function buildIndex(ledger, config) {
   };
 }
 
-function runningSums(a) {
+// The running sums of an account's movements; from movement `from` on, when the sums before it
+// stand (in copies of the arrays, as an index once made is never changed).
+function runningSums(a, from = 0) {
   const m = a.mAmt.length;
-  const ps = new Float64Array(m + 1);
-  const pe = new Float64Array(m + 1);
-  let s = 0;
-  let e = 0;
-  for (let i = 0; i < m; i++) {
+  const ps = from > 0 ? a.ps.slice() : new Float64Array(m + 1);
+  const pe = from > 0 ? a.pe.slice() : new Float64Array(m + 1);
+  let s = ps[from];
+  let e = pe[from];
+  for (let i = from; i < m; i++) {
     const x = a.mAmt[i];
     const t = s + x;
     const bb = t - s;
