@@ -162,6 +162,15 @@ test('a changed list row is saved at once; the sidebar, the calendar and its pan
   await app.click(`#main .cal .cell[data-date="${D(25)}"]`);
   await app.waitFor(modalOpen, { message: 'day dialog from the redrawn calendar' });
   await app.keys(KEY.ESCAPE);
+  // Undone, the calendar and its panel show the amount before the change again; redone, the new one.
+  const amount25 = () => app.text(`#main .cal .cell[data-date="${D(25)}"] .amt`);
+  await app.keys('z', [KEY.CONTROL]);
+  await waitFile((l) => l[15] === `${D(25)},pohyb,Běžný,Zábava,Kino,-300.00,0,0,,`, 'undone');
+  await app.waitFor(async () => (await amount25()) === `${MINUS}300 Kč`, { message: 'the calendar shows the amount undone' });
+  assert.equal(await panelTotal(), totalBefore);
+  await app.keys('y', [KEY.CONTROL]);
+  await waitFile((l) => l[15] === `${D(25)},pohyb,Běžný,Zábava,Kino,-1234.50,0,0,,`, 'redone');
+  await app.waitFor(async () => (await amount25()) === `${MINUS}1${NB}234 Kč`, { message: 'the calendar shows the amount redone' });
 
   // A changed date keeps the row in its place until the next full render.
   await app.click(`${rowCss(1)} .ie-datum`);

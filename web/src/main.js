@@ -4,7 +4,7 @@ import { mark, markFirst } from './marks.js';
 import { applyLang } from './i18n.js';
 import { closeModal, enhanceSelects, flash, installKeyboard, installTypedTextRepair, modal, wireWindow } from './shell.js';
 import { state } from './state.js';
-import { renderAll, renderMain, emptyHero } from './render.js';
+import { renderAll, renderMain, emptyHero, changedInPlace } from './render.js';
 import { setRedraw } from './redraw.js';
 import { focusListSearch } from './views/find.js';
 import { openDay } from './views/editor.js';
@@ -66,7 +66,7 @@ if (navigator.webdriver === true) {
 }
 
 // Views and the storage layer reach the render cycle and the shell only through these hooks.
-setRedraw({ renderAll, renderMain });
+setRedraw({ renderAll, renderMain, changedInPlace });
 // The first full render, and the frame that shows it, are marked for the start-up timeline.
 setUi({ renderAll: markFirst('first render', renderAll), flash, applyLang, renderWelcome });
 if (document.fonts && document.fonts.ready) document.fonts.ready.then(() => mark('fonts ready'), () => {});

@@ -7,6 +7,7 @@ import { state } from './state.js';
 let hooks = {
   renderAll: () => {},
   renderMain: () => {},
+  changedInPlace: () => {},
 };
 
 export function setRedraw(next) {
@@ -21,6 +22,12 @@ export function renderAll() {
 // The main area alone, when the sidebar cannot have changed.
 export function renderMain() {
   hooks.renderMain();
+}
+
+// Tells the render cycle that a view drew `node` of the main area again itself: the next render
+// draws the part holding it anew even where its markup comes out as before.
+export function changedInPlace(node) {
+  hooks.changedInPlace(node);
 }
 
 // Buttons that only change view state: a click sets state[key] to the button's data-<attr> and

@@ -97,6 +97,13 @@ function topLevel(main, node) {
   return n;
 }
 
+// Marks the part holding `node` as drawn since, by a view that changed it in place.
+export function changedInPlace(node) {
+  const main = document.getElementById('main');
+  const n = main && topLevel(main, node);
+  if (n) touched.add(n);
+}
+
 // Marks the part an event happened in as worked in. Installed once per main element.
 const watched = new WeakSet();
 function watchTouches(main) {

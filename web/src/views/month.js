@@ -13,7 +13,8 @@ import { monthItems as selectItems, leadingBlanks, monthExpenses, plainAmount, b
 import { enhanceSelects, openSelPop } from '../shell.js';
 import { parseAmount } from '../csv.js';
 import { readTypedDate } from '../model/datetext.js';
-import { renderAll } from '../redraw.js';
+import { renderAll, changedInPlace } from '../redraw.js';
+import { placeParts, adoptParts } from '../place.js';
 import { catDatalist } from './categories.js';
 import { openDay } from './editor.js';
 import { saveRow, delItem, openMakeRegular } from './series.js';
@@ -47,10 +48,21 @@ function dayItem(ctx, r, future) {
 }
 
 export function renderCalendar(ctx = modelContext(state), today = todayISO()) {
+  calendar = { parts: calendarParts(ctx, today), placed: null };
+  return `<div class="cal">${calendar.parts.join('')}</div>`;
+}
+
+// The calendar drawn last: its parts, and what placeParts placed of them since; and the markup of
+// the expense panel drawn last.
+let calendar = { parts: [], placed: null };
+let asideShown = null;
+
+// The calendar's markup as parts, each one element: the weekday heads, the blanks, the days.
+function calendarParts(ctx, today) {
   const y = state.viewYear;
   const m = state.viewMonth;
   const parts = DOW.map((d) => `<div class="dow">${d}</div>`);
-  parts.push('<div class="cell empty"></div>'.repeat(leadingBlanks(y, m)));
+  for (let i = leadingBlanks(y, m); i > 0; i--) parts.push('<div class="cell empty"></div>');
   const prefix = `${y}-${pad2(m + 1)}-`;
   const n = daysInMonth(y, m);
   for (let d = 1; d <= n; d++) {
@@ -63,7 +75,7 @@ export function renderCalendar(ctx = modelContext(state), today = todayISO()) {
       : '';
     parts.push(`<div class="cell ${when}" data-date="${iso}" tabindex="0" role="button"><div class="dnum">${d}</div>${shownItems}${more}</div>`);
   }
-  return `<div class="cal">${parts.join('')}</div>`;
+  return parts;
 }
 
 // ───────────── Expense panel ─────────────
@@ -456,7 +468,8 @@ function drawFirstForTab(e) {
 export function monthParts() {
   const ctx = modelContext(state);
   const today = todayISO();
-  return [`<div class="month-top">${renderCalendar(ctx, today)}${monthAside(ctx)}</div>`, renderMonthList(ctx, today)];
+  asideShown = monthAside(ctx);
+  return [`<div class="month-top">${renderCalendar(ctx, today)}${asideShown}</div>`, renderMonthList(ctx, today)];
 }
 
 export function wireMonth(main) {
@@ -483,14 +496,25 @@ function wireCalendar(root) {
   for (const c of root.querySelectorAll('.cal .cell[data-date]')) c.onclick = () => openDay(c.dataset.date);
 }
 
-// A saved row of the list changes the sums of the calendar and of the expense panel: both are
-// drawn again with the sidebar, while the list itself, its order and its focus stay as they are.
+// A saved row of the list changes the sums of the calendar and of the expense panel: the days and
+// the panel whose markup changed are drawn again with the sidebar, while the list itself, its
+// order and its focus stay as they are.
 export function refreshMonthTop() {
   const top = document.querySelector('#main .month-top');
   if (!top) return;
   const ctx = modelContext(state);
-  top.innerHTML = renderCalendar(ctx, todayISO()) + monthAside(ctx);
+  const cal = top.querySelector('.cal');
+  const parts = calendarParts(ctx, todayISO());
+  if (cal) {
+    const placed = calendar.placed?.box === cal ? calendar.placed : adoptParts(cal, calendar.parts);
+    calendar = { parts, placed: placeParts(cal, parts, placed) };
+  }
+  const aside = monthAside(ctx);
+  const old = top.querySelector('#monthAside');
+  if (old && aside !== asideShown) old.outerHTML = aside;
+  asideShown = aside;
   wireCalendar(top);
+  changedInPlace(top);
 }
 
 export function wireMonthList() {

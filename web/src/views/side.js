@@ -8,6 +8,7 @@ import { fmt, cls, esc } from '../format.js';
 import { modelContext, sidebarFigures } from '../model/index.js';
 import { cashOutlook, minimumWarnings } from '../model/outlook.js';
 import { openSetBalance } from './reanchor.js';
+import { placeParts } from '../place.js';
 
 // Coming-up rows shown before the "+N more…" line.
 export const UPCOMING_SHOWN = 8;
@@ -41,24 +42,28 @@ function totals(fig) {
     + `</div>`;
 }
 
+// The coming-up list, an element per part.
 function upcoming(rows) {
-  if (!rows.length) return '';
+  if (!rows.length) return [];
   const shown = rows.slice(0, UPCOMING_SHOWN).map((r) => {
     const text = r.popis || r.kategorie || '—';
     return `<div class="upc"><span class="ud">${fmtDay(r.datum)}</span>`
       + `<span class="up-p">${esc(text)}</span>`
       + `<span class="up-a ${cls(r.castka)}">${fmt(r.castka)}</span></div>`;
-  }).join('');
+  });
   const rest = rows.length - UPCOMING_SHOWN;
-  const more = rest > 0
-    ? `<div class="flow-row sub">+${rest} ${L('dalších', 'more')}…</div>`
-    : '';
-  return heading(L('Co mě čeká', 'Coming up')) + shown + more;
+  const more = rest > 0 ? [`<div class="flow-row sub">+${rest} ${L('dalších', 'more')}…</div>`] : [];
+  return [heading(L('Co mě čeká', 'Coming up')), ...shown, ...more];
 }
 
 // The whole sidebar as markup, from the figures of the model and the viewed month. Texts follow
 // the language in force.
-export function sideMarkup(fig, { viewYear, viewMonth }) {
+export function sideMarkup(fig, view) {
+  return sideParts(fig, view).join('');
+}
+
+// The sidebar's markup as a list of parts, each one element.
+function sideParts(fig, { viewYear, viewMonth }) {
   const parts = [heading(L('Účty', 'Accounts'))];
   for (const t of fig.regular) parts.push(tile(t, L('klik = upravit zůstatek', 'click = edit balance'), cls(t.balance)));
   // A loan is a debt whatever sign was entered, so it always reads red.
@@ -101,9 +106,9 @@ export function sideMarkup(fig, { viewYear, viewMonth }) {
       + `<b>${fmtDate(w.datum)}<small>${fmt(w.balance)}</small></b></div>`);
   }
 
-  parts.push(upcoming(fig.upcoming));
+  parts.push(...upcoming(fig.upcoming));
   parts.push(`<div class="side-foot">Cashlark v${VERSION}${profileNote()}</div>`);
-  return parts.join('');
+  return parts;
 }
 
 // With more than one profile, the foot names the one in use: its documents are the ones shown.
@@ -114,10 +119,10 @@ function profileNote() {
   return active ? ` · <span class="side-profile">${esc(active.name)}</span>` : '';
 }
 
-// The markup the sidebar holds, and its first element: a render whose markup is the same (a tab
-// switch, a change that moves no figure) leaves the sidebar as it is instead of laying it out
-// and painting it again.
-let placed = { markup: null, first: null };
+// The parts the sidebar holds: a render leaves every part whose markup is the same as it is (a tab
+// switch leaves all of them, a saved amount most), instead of laying out and painting the whole
+// sidebar again.
+let placed = null;
 
 // Rebuilds the sidebar and wires its tiles: a click on any tile opens that account's balance.
 export function renderSide() {
@@ -126,10 +131,7 @@ export function renderSide() {
   const view = { viewYear: state.viewYear, viewMonth: state.viewMonth };
   const ctx = modelContext(state);
   const fig = { ...sidebarFigures(ctx, view), minWarnings: minimumWarnings(cashOutlook(ctx)) };
-  const markup = sideMarkup(fig, view);
-  if (markup === placed.markup && side.firstElementChild === placed.first && placed.first) return;
-  side.innerHTML = markup;
-  placed = { markup, first: side.firstElementChild };
+  placed = placeParts(side, sideParts(fig, view), placed);
   for (const el of side.querySelectorAll('.acct')) {
     el.onclick = () => openSetBalance(el.dataset.acct);
   }
