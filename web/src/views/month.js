@@ -149,6 +149,8 @@ const OVERSCAN_PX = 600;
 // Row and divider heights before any was measured: a row on one line at the widest layout.
 const DEFAULT_EST = { row: 49, div: 34 };
 const DIVIDER = { key: 'div' };
+// The markup each drawn line was made from.
+const drawnFrom = new WeakMap();
 
 // The last list's items, set by renderMonthList and taken by the wiring that follows it.
 let pending = null;
@@ -300,14 +302,27 @@ function updateWindow() {
     el.remove();
     w.drawn.delete(k);
   }
-  const fresh = order.filter((i) => !w.drawn.has(seq[i].key));
+  let fresh = order.filter((i) => !w.drawn.has(seq[i].key));
+  const htmls = new Map(fresh.map((i) => [i, lineHtml(seq[i], i === seq.length - 1)]));
+  if (w.reuse) {
+    // A line the render before drew exactly so and nobody used since stays as it is.
+    fresh = fresh.filter((i) => {
+      const key = seq[i].key;
+      const el = w.reuse.get(key);
+      if (!el || drawnFrom.get(el) !== htmls.get(i) || el.parentNode !== erows) return true;
+      w.drawn.set(key, el);
+      return false;
+    });
+    w.reuse = null;
+  }
   if (fresh.length) {
     const t = document.createElement('template');
-    t.innerHTML = fresh.map((i) => lineHtml(seq[i], i === seq.length - 1)).join('');
+    t.innerHTML = fresh.map((i) => htmls.get(i)).join('');
     const els = [...t.content.children];
     fresh.forEach((i, n) => {
       const e = seq[i];
       w.drawn.set(e.key, els[n]);
+      drawnFrom.set(els[n], htmls.get(i));
       const d = e !== DIVIDER && drafts.get(e.idx);
       if (d) for (const b of d.bad) if (b.c) markBad(els[n].querySelector(`.${b.c}`), b.title);
     });
@@ -382,16 +397,23 @@ function startWindow(list) {
   }
   if (!p) return;
   const kept = win && win.list === list;
+  const month = `${state.viewYear}-${state.viewMonth}`;
+  // The same block kept by a render of the same month: the lines it drew at rest are taken again
+  // where they come out the same (a balance entered changes the balances after a few rows, not the
+  // rows); the others are drawn anew. Lines with fields in use are drawn anew, as a render must.
+  const reuse = kept && win.month === month && erows
+    ? new Map([...win.drawn].filter(([, el]) => el.classList.contains('mli-div') || isLightRow(el)))
+    : null;
   win = {
     list, erows, entries: p.entries, ctx: p.ctx, today: p.today,
-    seq: sequence(p.entries), drawn: new Map(), heights: new Map(), extra: new Set(),
-    width: -1, est: estimates.get(win?.width) ?? DEFAULT_EST, shown: '',
-    month: `${state.viewYear}-${state.viewMonth}`, top: null,
+    seq: sequence(p.entries), drawn: new Map(), heights: reuse ? new Map(win.heights) : new Map(), extra: new Set(),
+    width: reuse ? win.width : -1, est: estimates.get(win?.width) ?? DEFAULT_EST, shown: '',
+    month, top: null, reuse,
   };
   if (!erows) return;
-  // The same block kept by a render with other items: its rows are drawn anew, in the place of a
-  // gap as tall as the new list, as a new block has.
-  if (kept) erows.replaceChildren(gap(win.seq.reduce((sum, e) => sum + (e === DIVIDER ? win.est.div : win.est.row), 0)));
+  // Otherwise its rows are drawn anew, in the place of a gap as tall as the new list, as a new
+  // block has.
+  if (kept && !reuse) erows.replaceChildren(gap(win.seq.reduce((sum, e) => sum + (e === DIVIDER ? win.est.div : win.est.row), 0)));
   watchScroll();
   // The list of a render stands where the old one stood, as tall; but while a dialog holds the
   // focus, taking the old parts out of the main area lays it out shorter for a moment, and the
@@ -558,6 +580,8 @@ function enterCell(cell, press) {
   const c = fieldClass(cell);
   const lightText = cell.textContent;
   const off = press ? offsetAt(cell, press.clientX, press.clientY) : null;
+  // Used, the row no longer shows only what it was drawn from: a render draws it anew.
+  drawnFrom.delete(row);
   realizeRow(row);
   const field = row.querySelector(`.${c}`);
   field.focus({ preventScroll: !!press });
@@ -591,6 +615,7 @@ export function rewireList() {
     }
     const row = b.closest('.erow');
     if (!row) return;
+    drawnFrom.delete(row);
     const idx = Number(row.dataset.idx);
     if (b.classList.contains('mli-del')) {
       e.stopPropagation();
@@ -611,6 +636,7 @@ export function rewireList() {
 
   list.onchange = (e) => {
     const row = e.target.closest('.erow');
+    if (row) drawnFrom.delete(row);
     if (row && saveRow(Number(row.dataset.idx))) refreshMonthTop();
   };
 
