@@ -22,6 +22,39 @@ test('Czech order: č after c, ch after h, ř after r, accented vowels next to t
     ['Auto', 'cukr', 'čaj', 'dárky', 'éra', 'ex', 'hra', 'ch', 'ibis', 'rum', 'ředitel', 'zdraví', 'žrádlo']);
 });
 
+test('the used lists follow edits of a few rows as a count of the whole ledger gives them', () => {
+  // Edits as the page makes them: a row replaced by a new object (another category, another sign,
+  // a zero amount, an anchor), several at once, a row added, an earlier array put back (undo).
+  const names = ['Jídlo', 'Výplata', 'Čistírna', 'Nájem', ''];
+  let seed = 7;
+  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  const money = () => pick([-500, -20, 0, 15, 3000]);
+  const fresh = (ledger, kind) => sortCategories([...new Set(ledger
+    .filter((r) => r.typ === 'pohyb' && r.kategorie && (kind === 'income' ? r.castka > 0 : r.castka < 0))
+    .map((r) => r.kategorie))]);
+  const ledger = Array.from({ length: 12 }, (_, i) => row(`2026-01-${10 + i}`, money(), pick(names)));
+  const saved = [];
+  for (let step = 0; step < 400; step++) {
+    const i = Math.floor(random() * ledger.length);
+    const what = random();
+    if (what < 0.1 && saved.length) {
+      const back = saved.pop();
+      ledger.length = 0;
+      ledger.push(...back);
+    } else {
+      saved.push(ledger.slice());
+      if (what < 0.5) ledger[i] = { ...ledger[i], kategorie: pick(names) };
+      else if (what < 0.8) ledger[i] = { ...ledger[i], castka: money() };
+      else if (what < 0.85) ledger[i] = { ...ledger[i], typ: ledger[i].typ === 'pohyb' ? 'kotva' : 'pohyb' };
+      else if (what < 0.95) for (let k = 0; k < 3; k++) ledger[(i + k) % ledger.length] = row('2026-02-01', money(), pick(names));
+      else ledger.push(row('2026-03-01', money(), pick(names)));
+    }
+    const ctx = ctxOf(ledger);
+    for (const kind of ['income', 'expense']) assert.deepEqual(usedCategories(ctx, kind), fresh(ledger, kind), `step ${step} ${kind}`);
+  }
+});
+
 test('used, manual and all lists of each kind', () => {
   const ledger = [
     row('2026-01-02', -100, 'Jídlo'),

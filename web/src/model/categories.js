@@ -26,23 +26,57 @@ export function sortCategories(names) {
 const ofKind = (kind, castka) => (kind === 'income' ? castka > 0 : castka < 0);
 
 // Both kinds at once, cached per ledger array and revision: the editors ask for both lists every
-// time they open.
-let usedCache = { ledger: null, rev: NaN, length: -1, lists: null };
+// time they open. Each category counts the movements that use it, so after an edit of a few rows
+// (rows are never changed in place: a changed row is a new object) the counts follow from those
+// rows alone, and the lists are sorted again only when a category came or went.
+let usedCache = { ledger: null, rev: NaN, length: -1, rows: null, counts: null, lists: null };
+
+// Rows that may differ from the cached rows for the counts to follow from them.
+const RECOUNTED_ROWS = 8;
+
+function countRow(counts, r, by) {
+  if (!r || r.typ !== MOVEMENT || !r.kategorie) return false;
+  const map = r.castka > 0 ? counts.income : r.castka < 0 ? counts.expense : null;
+  if (!map) return false;
+  const n = (map.get(r.kategorie) || 0) + by;
+  if (n === 0) map.delete(r.kategorie);
+  else map.set(r.kategorie, n);
+  return n === 0 || n === by;
+}
 
 function usedLists(ctx) {
   const ledger = ctx.ledger;
   const c = usedCache;
   if (c.ledger === ledger && c.rev === ctx.rev && c.length === ledger.length) return c.lists;
-  const income = new Set();
-  const expense = new Set();
-  for (const r of ledger) {
-    if (r.typ !== MOVEMENT || !r.kategorie) continue;
-    if (r.castka > 0) income.add(r.kategorie);
-    else if (r.castka < 0) expense.add(r.kategorie);
+  let { counts, lists } = c;
+  const changed = counts && c.rows.length === ledger.length ? changedRows(c.rows, ledger) : null;
+  if (changed) {
+    let came = false;
+    for (const i of changed) {
+      if (countRow(counts, c.rows[i], -1)) came = true;
+      if (countRow(counts, ledger[i], 1)) came = true;
+    }
+    if (came) lists = listsOf(counts);
+  } else {
+    counts = { income: new Map(), expense: new Map() };
+    for (const r of ledger) countRow(counts, r, 1);
+    lists = listsOf(counts);
   }
-  const lists = { income: sortCategories([...income]), expense: sortCategories([...expense]) };
-  usedCache = { ledger, rev: ctx.rev, length: ledger.length, lists };
+  usedCache = { ledger, rev: ctx.rev, length: ledger.length, rows: ledger.slice(), counts, lists };
   return lists;
+}
+
+const listsOf = (counts) => ({ income: sortCategories([...counts.income.keys()]), expense: sortCategories([...counts.expense.keys()]) });
+
+// The positions at which `ledger` holds other rows than `rows`; null when there are too many.
+function changedRows(rows, ledger) {
+  const out = [];
+  for (let i = 0; i < ledger.length; i++) {
+    if (ledger[i] === rows[i]) continue;
+    if (out.length === RECOUNTED_ROWS) return null;
+    out.push(i);
+  }
+  return out;
 }
 
 export function usedCategories(ctx, kind) {
