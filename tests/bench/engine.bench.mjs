@@ -276,7 +276,11 @@ async function benchStartup(x) {
 
 // Arms a one-shot listener (capture phase on the window, so it runs before the program's own
 // handlers) for the next `type` event (with key `key`); the promise it leaves resolves to the time
-// from the event to the second animation frame after it, and the event's wall-clock time. A second
+// from the event to the second animation frame after it, and the event's wall-clock time; and,
+// splitting that time, how long the input's own task ran (until the event had passed the
+// program's handlers and bubbled back to the window: the page's work with any style and layout it
+// forced) and the time from the first animation frame to the second (the engine styling, laying
+// out and painting the frame that shows the change, and any task that ran before it). A second
 // promise resolves, one second after the event, to the longest main-thread task in that second:
 // from the engine's long-task entries where it has them, else the longest gap between animation
 // frames requested one after the other (the event itself counts as the first), which holds every
@@ -293,8 +297,18 @@ const ARM = `
       if (key && e.key !== key) return;
       window.removeEventListener(type, on, true);
       const t0 = e.timeStamp;
-      requestAnimationFrame(() => requestAnimationFrame(() =>
-        resolve({ ms: performance.now() - t0, at: performance.timeOrigin + t0 })));
+      let task = null;
+      const handled = () => { task ??= performance.now() - t0; };
+      window.addEventListener(type, handled, { once: true });
+      setTimeout(handled, 0);
+      requestAnimationFrame(() => {
+        handled();
+        const f1 = performance.now();
+        requestAnimationFrame(() => {
+          const now = performance.now();
+          resolve({ ms: now - t0, at: performance.timeOrigin + t0, task, frame: now - f1 });
+        });
+      });
       started(t0);
     };
     window.addEventListener(type, on, true);
@@ -352,7 +366,7 @@ async function timeOnce(app, it, i) {
     await app.exec(it.teardown);
     await settle(app);
   }
-  return { ms: r.ms, written, longest };
+  return { ms: r.ms, task: r.task, frame: r.frame, written, longest };
 }
 
 async function benchUi(x, n) {
@@ -382,11 +396,13 @@ async function benchUi(x, n) {
       if (it === IDLE) {
         idle = raw;
         console.log(`${label} idle=${ms(raw)} (two frames after an input that changes nothing)${longest}`
-          + ` (${runs[0].longest.how === 'longtask' ? 'longest task' : 'longest gap between frames'} in the second after the input)`);
+          + ` (${runs[0].longest.how === 'longtask' ? 'longest task' : 'longest gap between frames'} in the second after the input)`
+          + ` task=${ms(median(runs.map((r) => r.task)))} (the input's own task) frame=${ms(median(runs.map((r) => r.frame)))} (the first frame to the second)`);
         continue;
       }
       const written = it.written ? ` written=+${ms(median(runs.map((r) => r.written)))}` : '';
-      console.log(`${label} ${it.name}=${ms(raw - idle)} (raw ${ms(raw)})${longest}${written}`);
+      const split = ` task=${ms(median(runs.map((r) => r.task)))} frame=${ms(median(runs.map((r) => r.frame)))}`;
+      console.log(`${label} ${it.name}=${ms(raw - idle)} (raw ${ms(raw)})${longest}${split}${written}`);
     }
   } finally {
     await app.close();
