@@ -190,12 +190,10 @@ export function renderMonthList(ctx = modelContext(state), today = todayISO()) {
   const keepTop = win?.list.isConnected && win.month === `${state.viewYear}-${state.viewMonth}` ? win.top ?? null : null;
   pending = { entries, ctx, today, keepTop };
   const none = !selected.size;
-  // Until the wiring draws the rows, a gap as tall as the list will be holds the place, so a
-  // render keeps the scroll position of a list scrolled far down.
-  const est = estimates.get(win?.width) ?? DEFAULT_EST;
-  const future = entries.some((e) => e.selected && e.future);
-  const tall = selected.size * est.row + (future ? est.div : 0);
-  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}"><div class="erows-gap" style="height:${tall}px"></div></div>` : '')
+  // The wiring makes the gap as tall as the list will be before anything is laid out, so a render
+  // keeps the scroll position of a list scrolled far down. Its height is not in the markup: a
+  // render of the same items then gives the same markup, and the block and its rows are kept.
+  const body = (all.length ? `<div class="erows${none ? ' hidden' : ''}"><div class="erows-gap"></div></div>` : '')
     + `<div class="empty-note${none ? '' : ' hidden'}">${L('žádné položky', 'no items')}</div>`;
   return `<div class="mlist">${bar}${body}${catDatalist('catlist-out', 'expense')}${catDatalist('catlist-in', 'income')}</div>`;
 }
@@ -411,9 +409,8 @@ function startWindow(list) {
     month, top: null, reuse,
   };
   if (!erows) return;
-  // Otherwise its rows are drawn anew, in the place of a gap as tall as the new list, as a new
-  // block has.
-  if (kept && !reuse) erows.replaceChildren(gap(win.seq.reduce((sum, e) => sum + (e === DIVIDER ? win.est.div : win.est.row), 0)));
+  // Otherwise its rows are drawn anew, in the place of a gap as tall as the new list.
+  if (!reuse) erows.replaceChildren(gap(win.seq.reduce((sum, e) => sum + (e === DIVIDER ? win.est.div : win.est.row), 0)));
   watchScroll();
   // The list of a render stands where the old one stood, as tall; but while a dialog holds the
   // focus, taking the old parts out of the main area lays it out shorter for a moment, and the
