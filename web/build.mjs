@@ -35,6 +35,9 @@ await build({
   outfile: path.join(out, 'app.js'),
   legalComments: 'none',
   define: { __CASHLARK_ABOUT__: JSON.stringify(about) },
+  // The bundle's first statement marks when the engine has the whole script compiled, before any
+  // module's own code runs (main.js marks "script start" once they all have).
+  banner: { js: 'try { performance.mark("cashlark:app.js start"); } catch {}' },
   logLevel: 'warning',
 });
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app_info.hpp"
@@ -50,7 +51,8 @@ void remove_leftovers(std::uint64_t started_ns) {
 int main(int argc, char** argv) {
   using namespace cashlark;
   bool automation = automation_requested(argc, argv);
-  if (automation) note_process_start();
+  // Start-up times are written under automation, and for the benchmark's start without a driver.
+  if (automation || std::getenv("CASHLARK_STARTUP_TIMES")) note_process_start();
   remove_leftovers(now_ns());
 
   if (!find_page_file(page_files(), "/index.html")) return fail_start("the page is missing from this build");
@@ -63,10 +65,12 @@ int main(int argc, char** argv) {
   if (!gtk_init_check(nullptr, nullptr)) return fail_start("cannot open the display (is DISPLAY set?)");
   gdk_set_program_class(kAppId);  // after init, which derives its own from the program name
   add_builtin_icons();
+  note_step("gtk-ready");
 
   int status = 0;
   {
     MainWindow window(automation);
+    note_step("window-built");
     window.show_page();
     gtk_main();
     status = window.exit_status();
