@@ -1,5 +1,6 @@
 // Builds the served page tree: bundles web/src into app.js with esbuild and lays out
-// index.html, style.css, assets/fonts.css and the 20 font paths exactly as the host serves them
+// index.html, style.css, assets/fonts.css and the six font files (one variable file per family
+// and character range, for every weight) exactly as the host serves them
 // (the latin-ext font files cut down, see font-subset.mjs).
 // Usage: node web/build.mjs <output dir>
 import { build } from 'esbuild';
@@ -51,8 +52,6 @@ for (const f of FONT_FAMILIES) {
   for (const range of RANGES) {
     const src = packageFile(f.pkg, `${f.stem}-${range}-wght-normal.woff2`);
     const bytes = range === 'latin-ext' ? await subsetLatinExt(await readFile(src), texts) : await readFile(src);
-    for (const w of f.weights) {
-      await writeFile(path.join(out, 'assets', 'fonts', `${f.family}-${w}-${range}.woff2`), bytes);
-    }
+    await writeFile(path.join(out, 'assets', 'fonts', `${f.family}-${range}.woff2`), bytes);
   }
 }
