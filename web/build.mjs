@@ -35,6 +35,9 @@ await build({
   target: 'safari16',
   outfile: path.join(out, 'app.js'),
   legalComments: 'none',
+  // Minified: the engine receives, decodes and parses the whole script before any of it runs, so
+  // its size sits between the document and the first command to the host.
+  minify: true,
   define: { __CASHLARK_ABOUT__: JSON.stringify(about) },
   // The bundle's first statement marks when the engine has the whole script compiled, before any
   // module's own code runs (main.js marks "script start" once they all have).
