@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   // Start-up times are written under automation, and for the benchmark's start without a driver.
   if (automation || std::getenv("CASHLARK_STARTUP_TIMES")) note_process_start();
   remove_leftovers(now_ns());
+  note_step("leftovers-removed");
 
   if (!find_page_file(page_files(), "/index.html")) return fail_start("the page is missing from this build");
   // Both halves of WM_CLASS (and the Wayland app id) are the application identifier, which the
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   choose_painting();  // before anything of the engine starts: it reads this once
   // GTK is given no arguments: the command line is not the toolkit's to interpret.
   if (!gtk_init_check(nullptr, nullptr)) return fail_start("cannot open the display (is DISPLAY set?)");
+  note_step("gtk-initialised");
   gdk_set_program_class(kAppId);  // after init, which derives its own from the program name
   add_builtin_icons();
   note_step("gtk-ready");

@@ -5,14 +5,20 @@
 // host then writes its own start-up times to standard error (startup_times.cpp), which the
 // driver passes on. Every time is on the wall clock, counted from the kernel's start of the
 // host process:
-//   host     exec, main, window mapped and first drawn, load committed and finished
+//   host     exec, main, the toolkit ready, the web view created, the load started, the window
+//            shown, mapped and first drawn, each page file asked for and served (its size and
+//            decompression), load committed and finished, each boot command asked and answered
 //   engine   the navigation timing of index.html, the first contentful paint, each font file's
 //            request and arrival
-//   page     the page's own marks (marks.js): script start, each boot command asked and
+//   page     the page's own marks (marks.js): the style sheets in (index.html), the bundle's
+//            first statement (app.js compiled), script start, each boot command asked and
 //            answered, the ledger parsed, the mirror read, the first render's start, end and
 //            frame, the fonts ready
 // The engine exposes no first style or first layout to the page: the gap between the first
 // render's end and its frame holds them, with the paint.
+// Then, without the driver (whose session is set up while the program starts, which delays the
+// navigation and each bridge message), Cashlark's host steps and the floor program's same steps,
+// alternately: how much of each stretch is the engine's own.
 // Memory, once the screen has settled: the PSS of each process of the tree, split by the kind of
 // each mapping (procs.mjs), and what the page holds of the ledger: rows, field texts, the text
 // copies kept beside them, the DOM's element count (storage/held.js).
@@ -238,7 +244,8 @@ function printMemory(runs, title = '') {
   const text = (t) => (t ? `${t.count} string${t.count === 1 ? '' : 's'}, ${t.chars} characters, ${kb(t.bytes)}` : 'none held');
   console.log('  page (the last start):');
   console.log(`      rows: ${ledger.rows.count}; their field texts: ${text(ledger.rows.fields)}`);
-  console.log(`      merge base (the file's text): ${text(ledger.base)}`);
+  console.log(`      merge base (the file's text): ${ledger.baseIsMirror
+    ? 'the same text as the mirror (a load that finds them equal keeps the one string for both)' : text(ledger.base)}`);
   console.log(`      recovery mirror (local storage): ${text(ledger.mirror)}; its change log: ${text(ledger.changes)}`);
   console.log(`      undo snapshots: ${undo}; DOM elements: ${domNodes}`);
   console.log(`      font faces loaded: ${last.page.fontsLoaded} of ${last.page.fontFaces}`

@@ -92,6 +92,7 @@ test('the held copies of the ledger are counted in the engine\'s string sizes', 
   assert.equal(held.rows.fields.count, 2 * 7, 'seven text fields a row');
   assert.deepEqual(held.base, { chars: text.length, bytes: 2 * text.length, count: 1 });
   assert.equal(held.mirror, null, 'nothing saved yet: no mirror');
+  assert.equal(held.baseIsMirror, false);
 
   state.ledger.push(row('sůl'));
   persist();
@@ -123,6 +124,7 @@ test('a start on a file the recovery mirror already holds takes the one text for
   assert.deepEqual(state.ledger.map((r) => r.popis), ['chléb', 'čaj']);
   assert.equal(held.base.chars, saved.length);
   assert.equal(held.mirror.chars, saved.length);
+  assert.equal(held.baseIsMirror, true);
   assert.equal(ls.getItem('cashlark_unsaved'), null, 'nothing is waiting to be saved');
 
   // An edit of that session saves on top of it.
