@@ -10,8 +10,8 @@
 //            decompression), load committed and finished, each boot command asked and answered
 //   engine   the navigation timing of index.html, the first contentful paint, each font file's
 //            request and arrival
-//   page     the page's own marks (marks.js): the style sheets in (index.html), the bundle's
-//            first statement (app.js compiled), script start, each boot command asked and
+//   page     the page's own marks (marks.js): the bundle's first statement (app.js received and
+//            compiled, after the style sheets), script start, each boot command asked and
 //            answered, the ledger parsed, the mirror read, the first render's start, end and
 //            frame, the fonts ready
 // The engine exposes no first style or first layout to the page: the gap between the first
