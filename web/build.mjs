@@ -1,5 +1,6 @@
 // Builds the served page tree: bundles web/src into app.js with esbuild and lays out
-// index.html, style.css, assets/fonts.css and the 20 font paths exactly as the host serves them
+// index.html, style.css, assets/fonts.css and the six font files (one variable file per family
+// and character range, for every weight) exactly as the host serves them
 // (the latin-ext font files cut down, see font-subset.mjs).
 // Usage: node web/build.mjs <output dir>
 import { build } from 'esbuild';
@@ -34,7 +35,13 @@ await build({
   target: 'safari16',
   outfile: path.join(out, 'app.js'),
   legalComments: 'none',
+  // Minified: the engine receives, decodes and parses the whole script before any of it runs, so
+  // its size sits between the document and the first command to the host.
+  minify: true,
   define: { __CASHLARK_ABOUT__: JSON.stringify(about) },
+  // The bundle's first statement marks when the engine has the whole script compiled, before any
+  // module's own code runs (main.js marks "script start" once they all have).
+  banner: { js: 'try { performance.mark("cashlark:app.js start"); } catch {}' },
   logLevel: 'warning',
 });
 
@@ -48,8 +55,6 @@ for (const f of FONT_FAMILIES) {
   for (const range of RANGES) {
     const src = packageFile(f.pkg, `${f.stem}-${range}-wght-normal.woff2`);
     const bytes = range === 'latin-ext' ? await subsetLatinExt(await readFile(src), texts) : await readFile(src);
-    for (const w of f.weights) {
-      await writeFile(path.join(out, 'assets', 'fonts', `${f.family}-${w}-${range}.woff2`), bytes);
-    }
+    await writeFile(path.join(out, 'assets', 'fonts', `${f.family}-${range}.woff2`), bytes);
   }
 }

@@ -15,6 +15,7 @@
 #include "dispatch.hpp"
 #include "file_dialogs.hpp"
 #include "gobject_ptr.hpp"
+#include "startup_times.hpp"
 #include "utf8.hpp"
 
 namespace cashlark {
@@ -135,11 +136,21 @@ void Bridge::handle(const nlohmann::json& message, PageReply reply) {
     // command and its result.
     auto result = std::make_shared<CommandReply>();
     auto pending = std::make_shared<PageReply>(std::move(reply));
+    // A timed start notes its boot commands: when each reached the host and was answered.
+    std::string timed;
+    if (timing_startup() && timed_commands_ < kTimedCommands) {
+      ++timed_commands_;
+      timed = name.get<std::string>();
+      note_step(("command-asked:" + timed).c_str());
+    }
     commands_.send(
         [result, command = name.get<std::string>(), args = member(message, "args")] {
           *result = dispatch_command(command, args);
         },
-        [result, pending] { answer(*pending, *result); });
+        [result, pending, timed] {
+          answer(*pending, *result);
+          if (!timed.empty()) note_step(("command-answered:" + timed).c_str());
+        });
   } else if (operation == "dialog.open" || operation == "dialog.save") {
     const auto& options = member(message, "options");
     static const nlohmann::json no_options = nlohmann::json::object();

@@ -36,6 +36,8 @@ class Bridge {
   ScriptDialogs& dialogs_;
   const std::string key_;  // carried by every message of the host's own page script
   CommandQueue commands_;
+  static constexpr int kTimedCommands = 4;  // the boot's commands, noted under a timed start
+  int timed_commands_ = 0;
 };
 
 }  // namespace cashlark

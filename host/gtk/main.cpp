@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app_info.hpp"
@@ -50,8 +51,10 @@ void remove_leftovers(std::uint64_t started_ns) {
 int main(int argc, char** argv) {
   using namespace cashlark;
   bool automation = automation_requested(argc, argv);
-  if (automation) note_process_start();
+  // Start-up times are written under automation, and for the benchmark's start without a driver.
+  if (automation || std::getenv("CASHLARK_STARTUP_TIMES")) note_process_start();
   remove_leftovers(now_ns());
+  note_step("leftovers-removed");
 
   if (!find_page_file(page_files(), "/index.html")) return fail_start("the page is missing from this build");
   // Both halves of WM_CLASS (and the Wayland app id) are the application identifier, which the
@@ -61,12 +64,15 @@ int main(int argc, char** argv) {
   choose_painting();  // before anything of the engine starts: it reads this once
   // GTK is given no arguments: the command line is not the toolkit's to interpret.
   if (!gtk_init_check(nullptr, nullptr)) return fail_start("cannot open the display (is DISPLAY set?)");
+  note_step("gtk-initialised");
   gdk_set_program_class(kAppId);  // after init, which derives its own from the program name
   add_builtin_icons();
+  note_step("gtk-ready");
 
   int status = 0;
   {
     MainWindow window(automation);
+    note_step("window-built");
     window.show_page();
     gtk_main();
     status = window.exit_status();

@@ -2,11 +2,13 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app_info.hpp"
 #include "embedded_file.hpp"
 #include "gobject_ptr.hpp"
+#include "startup_times.hpp"
 
 namespace cashlark {
 
@@ -17,8 +19,18 @@ void fail(WebKitURISchemeRequest* request, const std::string& message) {
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
+// Under a timed start, when each file was asked for and answered, with its size and the time its
+// decompression took.
+void note_request(const char* step, const char* path, const char* detail = nullptr) {
+  if (!timing_startup()) return;
+  std::string event = std::string(step) + ":" + (path && *path ? path : "/");
+  note_step(event.c_str(), detail);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  note_request("request", path);
+  gint64 decompress_start = g_get_monotonic_time();
   const EmbeddedFile* file = find_page_file(page_files(), path ? path : "/");
   if (!file) {
     fail(request, "the page is missing from this build");
@@ -29,6 +41,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     fail(request, bytes.error());
     return;
   }
+  gint64 decompress_us = g_get_monotonic_time() - decompress_start;
   auto* owned = new std::string(std::move(bytes.value()));
   GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                             [](gpointer s) { delete static_cast<std::string*>(s); }, owned);
@@ -46,6 +59,12 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+  if (timing_startup()) {
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%zu bytes (%zu compressed), decompressed in %.2f ms", file->size,
+                  file->compressed_size, static_cast<double>(decompress_us) / 1000.0);
+    note_request("served", path, detail);
+  }
 }
 
 }  // namespace

@@ -13,8 +13,14 @@ namespace cashlark {
 
 namespace {
 
-void note(const char* event, double epoch_ms) {
-  std::fprintf(stderr, "cashlark-startup %s %.3f\n", event, epoch_ms);
+bool timing = false;
+
+void note(const char* event, double epoch_ms, const char* detail = nullptr) {
+  if (detail) {
+    std::fprintf(stderr, "cashlark-startup %s %.3f %s\n", event, epoch_ms, detail);
+  } else {
+    std::fprintf(stderr, "cashlark-startup %s %.3f\n", event, epoch_ms);
+  }
   std::fflush(stderr);
 }
 
@@ -69,10 +75,21 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 void note_process_start() {
   double main_ms = now_ms();
+  timing = true;
   double exec_ms = exec_epoch_ms();
   if (exec_ms > 0) note("exec", exec_ms);
   note("main", main_ms);
 }
+
+void note_step(const char* event, const char* detail) {
+  if (timing) note(event, now_ms(), detail);
+}
+
+void note_step_at(const char* event, double epoch_ms) {
+  if (timing) note(event, epoch_ms);
+}
+
+bool timing_startup() { return timing; }
 
 void watch_startup(GtkWidget* window, WebKitWebView* view) {
   g_signal_connect(window, "map-event", G_CALLBACK(on_map), nullptr);

@@ -32,8 +32,8 @@ TEST(PageFiles, CarryTheContentTypeOfTheirKind) {
       {"/app.js", "text/javascript; charset=utf-8"},
       {"/style.css", "text/css; charset=utf-8"},
       {"/assets/fonts.css", "text/css; charset=utf-8"},
-      {"/assets/fonts/Inter-900-latin-ext.woff2", "font/woff2"},
-      {"/assets/fonts/JetBrainsMono-700-latin.woff2", "font/woff2"},
+      {"/assets/fonts/Inter-latin-ext.woff2", "font/woff2"},
+      {"/assets/fonts/JetBrainsMono-latin.woff2", "font/woff2"},
       {"/missing.txt", "text/html; charset=utf-8"},
   };
   for (const auto& c : cases) {
@@ -43,27 +43,26 @@ TEST(PageFiles, CarryTheContentTypeOfTheirKind) {
   }
 }
 
-TEST(PageFiles, ServeTwentyFontPathsFromSixFiles) {
+// One variable file per family and character range holds every weight, so the engine fetches and
+// decodes each once.
+TEST(PageFiles, ServeOneFontFilePerFamilyAndRange) {
   std::set<const unsigned char*> distinct;
-  int font_paths = 0;
   for (const char* family : {"Inter", "IBMPlexSans", "JetBrainsMono"}) {
-    for (int weight : {400, 500, 700, 900}) {
-      if (weight == 900 && std::string(family) != "Inter") continue;
-      for (const char* range : {"latin", "latin-ext"}) {
-        std::string path = std::string("/assets/fonts/") + family + "-" + std::to_string(weight) + "-" + range + ".woff2";
-        const EmbeddedFile* file = find_page_file(page_files(), path);
-        ASSERT_NE(file, nullptr);
-        ASSERT_STREQ(file->path, path.c_str());
-        auto bytes = decompress(*file);
-        ASSERT_TRUE(bytes) << path;
-        EXPECT_EQ(bytes.value().substr(0, 4), "wOF2") << path;
-        distinct.insert(file->compressed);
-        ++font_paths;
-      }
+    for (const char* range : {"latin", "latin-ext"}) {
+      std::string path = std::string("/assets/fonts/") + family + "-" + range + ".woff2";
+      const EmbeddedFile* file = find_page_file(page_files(), path);
+      ASSERT_NE(file, nullptr);
+      ASSERT_STREQ(file->path, path.c_str());
+      auto bytes = decompress(*file);
+      ASSERT_TRUE(bytes) << path;
+      EXPECT_EQ(bytes.value().substr(0, 4), "wOF2") << path;
+      distinct.insert(file->compressed);
     }
   }
-  EXPECT_EQ(font_paths, 20);
   EXPECT_EQ(distinct.size(), 6u);
+  int fonts = 0;
+  for (const EmbeddedFile& file : page_files()) fonts += std::string_view(file.path).ends_with(".woff2");
+  EXPECT_EQ(fonts, 6);
 }
 
 TEST(PageFileLookup, TriesHtmlThenFolderIndexThenTheRootIndex) {

@@ -425,7 +425,7 @@ try {
   if (doStartup) await benchStartup(x);
   if (doUi) for (const n of uiRows) await benchUi(x, n);
   if (detail) {
-    await startupDetail({ display: x.display, rows, runs: Number(process.env.BENCH_RUNS) || (quick ? 3 : 5), makeHome: makeLedgerHome, floorBin: FLOOR });
+    await startupDetail({ display: x.display, rows, runs: Number(process.env.BENCH_RUNS) || (quick ? 3 : 5), makeHome: makeLedgerHome, floorBin: FLOOR, bin: CASHLARK });
   }
   if (soakMinutes) {
     const interactions = INTERACTIONS.filter((it) => !only || only.includes(it.name));

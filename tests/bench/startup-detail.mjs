@@ -5,14 +5,20 @@
 // host then writes its own start-up times to standard error (startup_times.cpp), which the
 // driver passes on. Every time is on the wall clock, counted from the kernel's start of the
 // host process:
-//   host     exec, main, window mapped and first drawn, load committed and finished
+//   host     exec, main, the toolkit ready, the web view created, the load started, the window
+//            shown, mapped and first drawn, each page file asked for and served (its size and
+//            decompression), load committed and finished, each boot command asked and answered
 //   engine   the navigation timing of index.html, the first contentful paint, each font file's
 //            request and arrival
-//   page     the page's own marks (marks.js): script start, each boot command asked and
+//   page     the page's own marks (marks.js): the bundle's first statement (app.js received and
+//            compiled, after the style sheets), script start, each boot command asked and
 //            answered, the ledger parsed, the mirror read, the first render's start, end and
 //            frame, the fonts ready
 // The engine exposes no first style or first layout to the page: the gap between the first
 // render's end and its frame holds them, with the paint.
+// Then, without the driver (whose session is set up while the program starts, which delays the
+// navigation and each bridge message), Cashlark's host steps and the floor program's same steps,
+// alternately: how much of each stretch is the engine's own.
 // Memory, once the screen has settled: the PSS of each process of the tree, split by the kind of
 // each mapping (procs.mjs), and what the page holds of the ledger: rows, field texts, the text
 // copies kept beside them, the DOM's element count (storage/held.js).
@@ -57,7 +63,18 @@ const READ_PAGE = `
   });`;
 
 const LATER_MS = 10000;
-const HOST_LINE = /^cashlark-startup (\S+) ([\d.]+)$/gm;
+const HOST_LINE = /^cashlark-startup (\S+) ([\d.]+)(?: (.*))?$/gm;
+
+// The host's lines of one start as events, ms after its exec (or main): each named once, its first
+// time, with the detail of its line.
+function hostEvents(log, zero) {
+  const seen = new Map();
+  for (const m of log.matchAll(HOST_LINE)) {
+    if (!seen.has(m[1])) seen.set(m[1], { t: Number(m[2]), detail: m[3] });
+  }
+  const origin = zero ?? seen.get('exec')?.t ?? seen.get('main')?.t ?? 0;
+  return { origin, events: [...seen].map(([name, { t, detail }]) => ({ who: 'host', name, detail, at: t - origin })) };
+}
 
 // One start: events [{ who, name, at }] (ms since exec), the memory and the page's figures. The
 // home is left in place for the next start (quit, not close). With `save`, the start ends with a
@@ -84,12 +101,10 @@ async function oneStart(home, display, { save = false } = {}) {
     // The screen settles (late paints, the fonts' second layout) before memory is read.
     await app.exec('return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
     await sleep(1500);
-    const host = new Map();
-    for (const m of app.driverLog.matchAll(HOST_LINE)) if (!host.has(m[1])) host.set(m[1], Number(m[2]));
-    const zero = host.get('exec') ?? host.get('main') ?? page.origin;
+    const hosted = hostEvents(app.driverLog);
+    const zero = hosted.events.length ? hosted.origin : page.origin;
     const at = (epochMs) => epochMs - zero;
-    const events = [];
-    for (const [name, t] of host) events.push({ who: 'host', name, at: at(t) });
+    const events = [...hosted.events];
     const pageAt = (ms) => at(page.origin + ms);
     events.push({ who: 'engine', name: 'time origin (navigation start)', at: pageAt(0) });
     if (page.nav) {
@@ -130,7 +145,9 @@ async function floorMemory(floorBin, display) {
   delete env.WAYLAND_DISPLAY;
   const marker = path.join(home, 'first-script');
   execFileSync('mkfifo', [marker]);
-  const child = spawn(floorBin, [marker], { env, stdio: 'ignore' });
+  const child = spawn(floorBin, [marker], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
   try {
     const reader = await Promise.race([open(marker, 'w'), sleep(30000).then(() => null)]);
     if (reader) await reader.close();
@@ -138,7 +155,7 @@ async function floorMemory(floorBin, display) {
     const pids = tree(child.pid);
     const processes = pids.map((p) => ({ name: commOf(p), groups: breakdown(p) })).filter((p) => p.groups);
     const pss = pssByProcess(pids).reduce((sum, [, k]) => sum + k, 0);
-    return { processes, pss };
+    return { processes, pss, events: hostEvents(log).events.map((e) => ({ ...e, who: 'floor' })) };
   } finally {
     const pids = tree(child.pid);
     for (const p of pids) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
@@ -146,20 +163,46 @@ async function floorMemory(floorBin, display) {
   }
 }
 
-function printTimeline(runs) {
+// Cashlark started as a user starts it, without the driver (whose session is set up while the
+// program starts), its host writing its start-up times (CASHLARK_STARTUP_TIMES): the host's steps,
+// each file served and each boot command asked and answered, to lay beside the floor's. Ended
+// once the page has loaded and its boot commands are answered.
+async function plainStart(bin, home, display) {
+  const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config'), NO_AT_BRIDGE: '1',
+    CASHLARK_STARTUP_TIMES: '1' };
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(bin, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  child.stderr.on('data', (d) => { log += d; });
+  try {
+    const until = Date.now() + 30000;
+    while (Date.now() < until && !(/ load-finished /.test(log) && (log.match(/ command-answered:/g) || []).length >= 3)) await sleep(50);
+    await sleep(1000);
+    return { events: hostEvents(log).events };
+  } finally {
+    for (const p of tree(child.pid)) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } }
+    await new Promise((r) => (child.exitCode !== null || child.signalCode ? r() : child.once('exit', r)));
+  }
+}
+
+function printTimeline(runs, title = '') {
   const byName = new Map();
+  const details = new Map();
   for (const r of runs) {
     for (const e of r.events) {
       const key = `${e.who}\t${e.name}`;
       if (!byName.has(key)) byName.set(key, []);
       byName.get(key).push(e.at);
+      if (e.detail) details.set(key, e.detail);  // the last start's
     }
   }
   const rows = [...byName].map(([key, ats]) => {
     const [who, name] = key.split('\t');
-    return { who, name, at: median(ats), lo: Math.min(...ats), hi: Math.max(...ats) };
+    const detail = details.has(key) ? `  ${details.get(key)}` : '';
+    return { who, name: name + detail, at: median(ats), lo: Math.min(...ats), hi: Math.max(...ats) };
   }).sort((a, b) => a.at - b.at);
-  console.log('  ms from exec (median, min-max)');
+  console.log(`  ${title}ms from exec (median, min-max)`);
   for (const r of rows) {
     console.log(`  ${r.at.toFixed(0).padStart(6)}  (${r.lo.toFixed(0)}-${r.hi.toFixed(0)})`.padEnd(26)
       + `${r.who.padEnd(7)} ${r.name}`);
@@ -201,7 +244,8 @@ function printMemory(runs, title = '') {
   const text = (t) => (t ? `${t.count} string${t.count === 1 ? '' : 's'}, ${t.chars} characters, ${kb(t.bytes)}` : 'none held');
   console.log('  page (the last start):');
   console.log(`      rows: ${ledger.rows.count}; their field texts: ${text(ledger.rows.fields)}`);
-  console.log(`      merge base (the file's text): ${text(ledger.base)}`);
+  console.log(`      merge base (the file's text): ${ledger.baseIsMirror
+    ? 'the same text as the mirror (a load that finds them equal keeps the one string for both)' : text(ledger.base)}`);
   console.log(`      recovery mirror (local storage): ${text(ledger.mirror)}; its change log: ${text(ledger.changes)}`);
   console.log(`      undo snapshots: ${undo}; DOM elements: ${domNodes}`);
   console.log(`      font faces loaded: ${last.page.fontsLoaded} of ${last.page.fontFaces}`
@@ -210,18 +254,31 @@ function printMemory(runs, title = '') {
 }
 
 // `makeHome(rows)` gives a fresh home folder holding a generated ledger.
-export async function startupDetail({ display, rows, runs, makeHome, floorBin }) {
+export async function startupDetail({ display, rows, runs, makeHome, floorBin, bin }) {
   const home = await makeHome(rows);
   const got = [];
+  const plain = [];
+  const floor = [];
   try {
     // The first start fills the caches and leaves a saved change; it is not counted.
     await oneStart(home, display, { save: true });
     for (let i = 0; i < runs; i++) got.push(await oneStart(home, display));
+    // Without the driver, alternating with the floor program, whose shared libraries are then as
+    // warm: how much of each stretch of the host's start is the engine's anyway.
+    if (bin && floorBin) {
+      for (let i = 0; i < runs; i++) {
+        plain.push(await plainStart(bin, home, display));
+        floor.push(await floorMemory(floorBin, display));
+      }
+    }
   } finally {
     await rm(home, { recursive: true, force: true });
   }
   console.log(`startup-detail ${rows} rows, ${runs} starts under WebDriver (timeline and memory)`);
   printTimeline(got);
   printMemory(got);
-  if (floorBin) printMemory([await floorMemory(floorBin, display)], 'the floor program: ');
+  if (!floor.length) return;
+  printTimeline(plain, 'Cashlark without the driver, its host\'s steps: ');
+  printTimeline(floor, 'the floor program (its page: one heading and one script, whose message carries the navigation start): ');
+  printMemory(floor, 'the floor program: ');
 }

@@ -49,7 +49,7 @@ test('under automation the host notes its start-up steps, on the clock of the pa
 test('an unknown path answers index.html; page files have their types', async () => {
   const r = await app.exec(`
     const get = async (p) => { const r = await fetch(p); return { type: r.headers.get('content-type'), body: await r.text() }; };
-    return Promise.all(['/missing.txt', '/index.html', '/app.js', '/style.css', '/assets/fonts/Inter-700-latin-ext.woff2'].map(get));`);
+    return Promise.all(['/missing.txt', '/index.html', '/app.js', '/style.css', '/assets/fonts/Inter-latin-ext.woff2'].map(get));`);
   const [missing, index, js, css, font] = r;
   assert.equal(missing.body, index.body);
   assert.match(index.body, /id="modalRoot"/);

@@ -9,13 +9,16 @@ const FAMILIES = { Inter: 'Inter', IBMPlexSans: 'IBM Plex Sans', JetBrainsMono: 
 // A character of each file's range, so the font set picks exactly that file.
 const SAMPLE = { latin: 'A', 'latin-ext': 'ě' };
 
-// The font-set requests for the preloaded font files of `doc`: [{ font, text }].
+// The font-set requests for the preloaded font files of `doc`: [{ font, text }], one for each
+// weight a file's link names (data-weights; 400 where it names none). Every weight of a family and
+// range is the one variable file, fetched once, but each weight is a face of its own to prepare.
 export function preloadedFaces(doc) {
   const out = [];
   for (const link of doc.querySelectorAll('link[rel="preload"][as="font"]')) {
-    const m = /fonts\/([A-Za-z]+)-(\d+)-(latin|latin-ext)\.woff2$/.exec(link.getAttribute('href') || '');
+    const m = /fonts\/([A-Za-z]+)-(latin|latin-ext)\.woff2$/.exec(link.getAttribute('href') || '');
     if (!m || !FAMILIES[m[1]]) continue;
-    out.push({ font: `${m[2]} 16px "${FAMILIES[m[1]]}"`, text: SAMPLE[m[3]] });
+    const weights = (link.getAttribute('data-weights') || '400').split(/\s+/).filter((w) => /^\d+$/.test(w));
+    for (const w of weights) out.push({ font: `${w} 16px "${FAMILIES[m[1]]}"`, text: SAMPLE[m[2]] });
   }
   return out;
 }

@@ -1,5 +1,6 @@
 // The font faces must name exactly the served font paths, with the two character ranges per weight;
-// a wrong path silently falls back to a system font, which no other check would notice.
+// a wrong path silently falls back to a system font, which no other check would notice. Every weight
+// of a family and range names the same variable file, so the engine fetches and decodes it once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -33,8 +34,8 @@ test('twenty faces: every family, weight and range once, at its served path', ()
   const want = [];
   for (const [family, file, weights] of FAMILIES) {
     for (const w of weights) {
-      want.push({ family, weight: w, url: `fonts/${file}-${w}-latin.woff2`, range: LATIN });
-      want.push({ family, weight: w, url: `fonts/${file}-${w}-latin-ext.woff2`, range: LATIN_EXT });
+      want.push({ family, weight: w, url: `fonts/${file}-latin.woff2`, range: LATIN });
+      want.push({ family, weight: w, url: `fonts/${file}-latin-ext.woff2`, range: LATIN_EXT });
     }
   }
   const key = (f) => `${f.family}|${f.weight}|${f.url}|${f.range}`;
@@ -48,13 +49,21 @@ test('twenty faces: every family, weight and range once, at its served path', ()
 test('the preloaded files are prepared as the faces that hold them, one request per file', async () => {
   const { preloadedFaces } = await import('../src/fonts.js');
   const html = readFileSync(new URL('../index.html', import.meta.url), 'utf8');
-  const hrefs = [...html.matchAll(/<link rel="preload" href="([^"]+)" as="font"/g)].map((m) => m[1]);
+  const links = [...html.matchAll(/<link rel="preload" href="([^"]+)" as="font"[^>]*?(?: data-weights="([^"]*)")?>/g)]
+    .map((m) => ({ href: m[1], weights: m[2] }));
+  const hrefs = links.map((l) => l.href);
   assert.ok(hrefs.length > 0);
+  assert.equal(new Set(hrefs).size, hrefs.length, 'each file is preloaded once');
   const doc = {
-    querySelectorAll: () => hrefs.map((href) => ({ getAttribute: (name) => (name === 'href' ? href : null) })),
+    querySelectorAll: () => links.map(({ href, weights }) => ({
+      getAttribute: (name) => (name === 'href' ? href : name === 'data-weights' ? weights ?? null : null),
+    })),
   };
   const asked = preloadedFaces(doc);
-  assert.equal(asked.length, hrefs.length, 'every preloaded file is asked for');
+  // One request per weight the link names, in the order of the links.
+  const perLink = links.map((l) => (l.weights ? l.weights.split(' ').length : 1));
+  assert.equal(asked.length, perLink.reduce((a, b) => a + b, 0), 'every named weight of every preloaded file is asked for');
+  const hrefOf = perLink.flatMap((n, i) => Array(n).fill(hrefs[i]));
   // Each request must name a declared face whose file is the preloaded one and whose range holds
   // the sample character, or the font set would prepare another file (or none).
   const inRange = (range, ch) => range.split(',').some((part) => {
@@ -63,7 +72,7 @@ test('the preloaded files are prepared as the faces that hold them, one request 
     return c >= lo && c <= (hi ?? lo);
   });
   const declared = faces();
-  hrefs.forEach((href, i) => {
+  hrefOf.forEach((href, i) => {
     const m = /^(\d+) 16px "(.+)"$/.exec(asked[i].font);
     assert.ok(m, asked[i].font);
     const face = declared.find((f) => f.family === m[2] && f.weight === Number(m[1]) && inRange(f.range, asked[i].text));

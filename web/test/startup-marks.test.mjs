@@ -59,15 +59,17 @@ beforeEach(() => {
 
 const settle = async () => { for (let i = 0; i < 20; i++) await new Promise((r) => setImmediate(r)); };
 
-test('boot marks each command asked and answered, the ledger parsed and in place, in that order', async () => {
+test('boot marks each command asked and answered, the mirror read, the ledger parsed and in place, in that order', async () => {
   const host = fakeHost({ 'data:default': serializeCSV([row('chléb'), row('mléko')]) });
   setEnv({ host, localStorage: ls, setTimeout: () => {}, afterFrame: (fn) => fn(), warn: () => {} });
   performance.clearMarks();
   await boot();
   const names = performance.getEntriesByType('mark').map((e) => e.name)
     .filter((n) => n.startsWith(MARK_PREFIX)).map((n) => n.slice(MARK_PREFIX.length));
-  const order = ['profiles asked', 'profiles answered', 'config asked', 'ledger asked', 'ledger parsed',
-    'mirror read', 'ledger in place'];
+  // The mirror is read before the ledger is parsed: where it holds the file's text, that one
+  // string is parsed and kept.
+  const order = ['profiles asked', 'profiles answered', 'config asked', 'ledger asked', 'mirror read',
+    'ledger parsed', 'ledger in place'];
   assert.deepEqual(names.filter((n) => order.includes(n)), order);
   // The two answers come in whatever order the host gives them, but before the ledger is parsed.
   for (const answer of ['config answered', 'ledger answered']) {
@@ -90,6 +92,7 @@ test('the held copies of the ledger are counted in the engine\'s string sizes', 
   assert.equal(held.rows.fields.count, 2 * 7, 'seven text fields a row');
   assert.deepEqual(held.base, { chars: text.length, bytes: 2 * text.length, count: 1 });
   assert.equal(held.mirror, null, 'nothing saved yet: no mirror');
+  assert.equal(held.baseIsMirror, false);
 
   state.ledger.push(row('sůl'));
   persist();
@@ -100,4 +103,35 @@ test('the held copies of the ledger are counted in the engine\'s string sizes', 
   assert.equal(held.mirror.chars, serializeCSV(state.ledger).length);
   assert.equal(held.base, null, 'the saved text is not kept: a merge builds it when it needs it');
   assert.equal(held.changes, null, 'the first save of a start writes the mirror whole');
+});
+
+test('a start on a file the recovery mirror already holds takes the one text for rows, merge base and mirror', async () => {
+  const host = fakeHost({ 'data:default': serializeCSV([row('chléb')]) });
+  setEnv({ host, localStorage: ls, setTimeout: () => {}, afterFrame: (fn) => fn(), warn: () => {} });
+  await boot();
+  state.ledger.push(row('čaj'));
+  persist();
+  await flushSaves();
+  await settle();
+  const saved = serializeCSV(state.ledger);
+
+  // The next session: the file and the mirror hold the same text.
+  Object.assign(state, { ledger: [], config: null, profilesMeta: initialProfiles(), activeProfile: 'default' });
+  setEnv({ host, localStorage: ls, setTimeout: () => {}, afterFrame: (fn) => fn(), warn: () => {} });
+  await boot();
+  await settle();
+  const held = heldLedger();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['chléb', 'čaj']);
+  assert.equal(held.base.chars, saved.length);
+  assert.equal(held.mirror.chars, saved.length);
+  assert.equal(held.baseIsMirror, true);
+  assert.equal(ls.getItem('cashlark_unsaved'), null, 'nothing is waiting to be saved');
+
+  // An edit of that session saves on top of it.
+  state.ledger.push(row('sůl'));
+  persist();
+  await flushSaves();
+  await settle();
+  assert.deepEqual(state.ledger.map((r) => r.popis), ['chléb', 'čaj', 'sůl']);
+  assert.equal(heldLedger().mirror.chars, serializeCSV(state.ledger).length);
 });

@@ -32,8 +32,9 @@ function* fieldsOf(rows) {
   for (const r of rows) for (const k in r) yield r[k];
 }
 
-// { rows: {count, fields}, base, mirror, changes }: each text figure { chars, bytes, count }
-// (count: how many strings), null where the page holds no such copy.
+// { rows: {count, fields}, base, mirror, changes, baseIsMirror }: each text figure { chars, bytes,
+// count } (count: how many strings), null where the page holds no such copy; baseIsMirror when the
+// base and the mirror are the same text.
 export function heldLedger(profile = state.activeProfile) {
   const rows = state.ledger || [];
   const base = heldBase(profile);
@@ -44,6 +45,8 @@ export function heldLedger(profile = state.activeProfile) {
     // After a save the base may be a function that builds the text when a merge asks for it.
     base: typeof base === 'string' ? strings([base]) : null,
     mirror: mirror === null ? null : strings([mirror]),
+    // A load that finds the mirror holding the file's text keeps that one string as the base.
+    baseIsMirror: typeof base === 'string' && base === mirror,
     changes: changes === null ? null : strings([changes]),
   };
 }

@@ -97,9 +97,17 @@ export async function loadData(request = null) {
   const unsavedKey = lsKey(LS_UNSAVED);
   forgetKeep('data');
   failing = false;
-  const { text, fromHost, id = null, failure = null } = await (request || requestLedger());
+  const { text: received, fromHost, id = null, failure = null } = await (request || requestLedger());
   // Only an answer of the host tells whether its file was read.
   if (fromHost) setUnread('data', failure);
+
+  // The recovery mirror in local storage mostly holds exactly the file's text (the last session
+  // ended saved). Local storage keeps its text in memory anyway: then that one string serves as
+  // the file's text too (merge base, rows, fingerprint), and the host's equal copy, 2 MiB at
+  // 20,000 rows, is let go.
+  const mirror = readMirror(keys);
+  mark('mirror read');
+  const text = fromHost && mirror !== null && mirror === received ? mirror : received;
 
   // The file's fingerprint is needed by the first save or a report of a change on disk, not by
   // the first frame.
@@ -116,8 +124,6 @@ export async function loadData(request = null) {
   const { missing, noRows } = unread(rows, text);
   let keep = fromHost && (rows.skipped > 0 || missing.length || noRows) ? startKeep('data', text) : null;
 
-  const mirror = readMirror(keys);
-  mark('mirror read');
   if (fromHost && getLocal(unsavedKey) !== null && mirror !== null && mirror !== text) {
     // The last changes never reached the file: the mirror wins, and the next save writes it.
     // The file may have changed meanwhile (a synchronised copy from another machine), so its
