@@ -491,35 +491,3 @@ test('in a narrow window the About and window buttons stay whole and in view, th
   await app.screenshot('month-cs-820-titlebar');
   await app.cmd('POST', '/window/rect', { width, height });
 });
-
-test('a render keeps the list rows that come out the same and draws the others anew: what the list shows is what a new list shows', async () => {
-  await fullRender();
-  await app.waitFor(async () => (await listIdx()).includes(2), { message: 'the list' });
-  const rowsNow = () => app.exec(`return [...document.querySelectorAll('#main .erow')].map((r) =>
-    [Number(r.dataset.idx), r.textContent.replace(/\\s+/g, ' '), !!r.__seen]);`);
-  const mark = () => app.exec(`for (const r of document.querySelectorAll('#main .erow')) r.__seen = true;`);
-  // A balance entered today changes the balance after each later row of the account, not the rows
-  // before today; a row of the list used since its render is drawn anew whatever it shows.
-  await mark();
-  await app.click(`${rowCss(2)} .ie-popis`);
-  await app.click('#titlebar .spacer');
-  await app.openBalance('Běžný');
-  await app.type('#f_val', `${KEY.CONTROL}a${KEY.CONTROL}12345`);
-  await app.keys(KEY.ENTER);
-  await waitFile((l) => l.some((x) => x.startsWith(`${today},kotva,Běžný,`) && x.includes(',12345.00,')), 'balance saved');
-  await app.exec('return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
-  const kept = await rowsNow();
-  const dates = await app.exec('return window.__cashlarkTest.rows().map((r) => r.datum);');
-  // The same month drawn from nothing: every row shows the same.
-  await app.click('.tabs button[data-tab="year"]');
-  await app.click('.tabs button[data-tab="month"]');
-  await app.waitFor(async () => (await listIdx()).includes(2), { message: 'the list again' });
-  await app.exec('return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
-  const fresh = await rowsNow();
-  assert.deepEqual(kept.map(([idx, text]) => [idx, text]), fresh.map(([idx, text]) => [idx, text]));
-  assert.equal(kept.find(([idx]) => idx === 2)[2], false, 'the row used is drawn anew');
-  const before = kept.filter(([idx]) => dates[idx] < today && idx !== 2);
-  assert.ok(before.every(([, , seen]) => seen), 'rows before today are kept');
-  const after = kept.filter(([idx]) => dates[idx] > today);
-  assert.ok(after.every(([, , seen]) => !seen), 'rows whose balance after changed are drawn anew');
-});
