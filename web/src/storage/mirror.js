@@ -111,9 +111,9 @@ function holdWhole(m, text, rows, stored) {
 // changed. Gives false when local storage refused it.
 export function mirrorRows(keys, rows) {
   const m = stateOf(keys);
-  // Local storage holds a few megabytes per page: a ledger too large for it (about 80,000 rows)
-  // is not written out as text again with every save only to be refused again. A ledger that
-  // shrank below the refused one is tried again.
+  // Local storage holds a few megabytes per page: a ledger too large for it (the generated
+  // 100,000-row ledger is) is not written out as text again with every save only to be refused
+  // again. A ledger that shrank below the refused one is tried again.
   if (m.broken && m.refused !== null && rows.length >= m.refused) return false;
   const run = m.broken || !m.rows || !m.rows.length || !rows.length ? null : rowRun(m.rows, rows);
   if (!run || run.insert * 2 > rows.length) return mirrorWhole(keys, `${COLS.join(',')}\n${recordsOf(rows) || '\n'}`, rows);
