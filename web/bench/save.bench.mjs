@@ -15,6 +15,7 @@ import { state } from '../src/state.js';
 import { serializeCSV } from '../src/csv.js';
 import { initialProfiles } from '../src/documents.js';
 import { contentHash } from '../src/sync/hash.js';
+import { applyRowPatch } from '../src/storage/patch.js';
 import { generateLedger } from '../src/model/generate.js';
 import { setEnv, setUi, boot, persist, pushUndo } from '../src/storage.js';
 
@@ -26,16 +27,6 @@ function memoryHost(text) {
   let file = text;
   let held = { text, hash: contentHash(text), id: null };
   const names = (n) => n === held.hash || (held.id && n === held.id);
-  const records = (t) => {
-    const out = [];
-    let start = 0;
-    let quoted = false;
-    for (let i = 0; i < t.length; i++) {
-      if (t[i] === '"') quoted = !quoted;
-      else if (t[i] === '\n' && !quoted) { out.push(t.slice(start, i + 1)); start = i + 1; }
-    }
-    return out;
-  };
   return {
     file: () => file,
     core: {
@@ -55,8 +46,7 @@ function memoryHost(text) {
             return null;
           case 'patch_data': {
             if (!names(args.base)) throw 'the ledger patch does not fit the text the host holds';
-            const r = records(held.text);
-            file = [...r.slice(0, 1 + args.at), args.records, ...r.slice(1 + args.at + args.remove)].join('');
+            file = applyRowPatch(held.text, args.at, args.remove, args.records);
             held = { text: file, hash: contentHash(file), id: args.id ?? null };
             return held.hash;
           }

@@ -13,7 +13,7 @@
 // The edits change nothing they are given: a returned ledger is a new array in which only the
 // changed rows are new objects, and returned categories are a new {expense, income} object.
 
-import { MOVEMENT } from './ledger-index.js';
+import { MOVEMENT, changedRows } from './ledger-index.js';
 
 // č, ř, š, ž after c, r, s, z and "ch" after h, in both interface languages.
 const collator = new Intl.Collator('cs');
@@ -49,7 +49,7 @@ function usedLists(ctx) {
   const c = usedCache;
   if (c.ledger === ledger && c.rev === ctx.rev && c.length === ledger.length) return c.lists;
   let { counts, lists } = c;
-  const changed = counts && c.rows.length === ledger.length ? changedRows(c.rows, ledger) : null;
+  const changed = counts ? changedRows(c.rows, ledger, RECOUNTED_ROWS) : null;
   if (changed) {
     let came = false;
     for (const i of changed) {
@@ -67,17 +67,6 @@ function usedLists(ctx) {
 }
 
 const listsOf = (counts) => ({ income: sortCategories([...counts.income.keys()]), expense: sortCategories([...counts.expense.keys()]) });
-
-// The positions at which `ledger` holds other rows than `rows`; null when there are too many.
-function changedRows(rows, ledger) {
-  const out = [];
-  for (let i = 0; i < ledger.length; i++) {
-    if (ledger[i] === rows[i]) continue;
-    if (out.length === RECOUNTED_ROWS) return null;
-    out.push(i);
-  }
-  return out;
-}
 
 export function usedCategories(ctx, kind) {
   return usedLists(ctx)[kind === 'income' ? 'income' : 'expense'].slice();

@@ -83,16 +83,13 @@ function amount(r) {
 
 // The index of `ledger` from `prev`, the index of `rows`; null when it must be built.
 function patchedIndex(prev, rows, ledger) {
-  const n = ledger.length;
-  if (rows.length !== n) return null;
-  const changed = [];
-  for (let i = 0; i < n; i++) {
+  const changed = changedRows(rows, ledger, PATCHED_ROWS);
+  if (!changed) return null;
+  for (const i of changed) {
     const after = ledger[i];
-    if (after === rows[i]) continue;
     const before = rows[i];
-    if (changed.length === PATCHED_ROWS || !after || after.typ !== before.typ || after.datum !== before.datum ||
+    if (!after || after.typ !== before.typ || after.datum !== before.datum ||
         after.ucet !== before.ucet || after.protiucet !== before.protiucet) return null;
-    changed.push(i);
   }
   const accts = new Map(prev.accts);
   const copied = new Map(); // account name → { acc, from }: its copy, and the first movement changed
@@ -139,6 +136,19 @@ function patchedIndex(prev, rows, ledger) {
     for (const mk of months) monthSums(prev, ledger, mk, sums);
   }
   return { ...prev, ledger, accts, months: sums, periods: null, frequent: null };
+}
+
+// The positions at which `ledger` holds other row objects than `rows`, an array of the same
+// length; null when the lengths differ or more than `most` rows do.
+export function changedRows(rows, ledger, most) {
+  if (rows.length !== ledger.length) return null;
+  const out = [];
+  for (let i = 0; i < ledger.length; i++) {
+    if (ledger[i] === rows[i]) continue;
+    if (out.length === most) return null;
+    out.push(i);
+  }
+  return out;
 }
 
 // The position in `ranks` (ascending) of rank k at which `is` holds; −1 when none does.
