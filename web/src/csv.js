@@ -250,6 +250,17 @@ export function rowLine(r) {
   return text;
 }
 
+// The length of the row's line when the text holds exactly that line at `offset`, ended by LF;
+// -1 otherwise. Where it holds it, the row's kept line becomes that part of the text, sharing its
+// characters: a ledger read whole keeps one copy of its lines, not two.
+export function rowLineAt(r, text, offset) {
+  const line = rowLine(r);
+  if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) return -1;
+  const h = lines.get(r);
+  if (h !== undefined && h[10] === line) h[10] = text.slice(offset, offset + line.length);
+  return line.length;
+}
+
 // Rows → CSV document: header, one line per row, every line ending in LF.
 export function serializeCSV(rows) {
   return csvOfLines(rows.map(rowLine));

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  COLS, splitCSV, parseCSV, serializeCSV, normNum, normDate, validCSV, parseAmount,
+  COLS, splitCSV, parseCSV, serializeCSV, normNum, normDate, validCSV, parseAmount, rowLine, rowLineAt,
 } from '../src/csv.js';
 
 const HEADER = 'datum,typ,ucet,kategorie,popis,castka,interni,plan,protiucet,link';
@@ -310,6 +310,30 @@ test('"-0.00" reads back as negative zero and is written 0.00 from then on', () 
   const twice = serializeCSV(parseCSV(once));
   assert.match(twice, /,0\.00,/);
   assert.equal(serializeCSV(parseCSV(twice)), twice);
+});
+
+test('rowLineAt finds a row\'s line only where the text holds it whole, ended by a line break', async (t) => {
+  const a = row();
+  const b = row({ popis: 'a, "quoted" note', castka: 10.5 });
+  const text = serializeCSV([a, b]);
+  const at = HEADER.length + 1;
+  const cases = [
+    ['the first line', a, at, rowLine(a).length],
+    ['the second line', b, at + rowLine(a).length + 1, rowLine(b).length],
+    ['a line at the wrong place', b, at, -1],
+    ['a line one character off', a, at + 1, -1],
+    ['a line without its break (the text ends)', b, at + rowLine(a).length + 1, -1, text.slice(0, -1)],
+    ['a row changed in place since', a, at, -1, text, (r) => { r.castka = -1; }],
+  ];
+  for (const [name, r0, offset, want, source = text, change = null] of cases) {
+    await t.test(name, () => {
+      const r = { ...r0 };
+      change?.(r);
+      assert.equal(rowLineAt(r, source, offset), want);
+      // Found or not, the row's line is still what the writer writes for it.
+      assert.equal(rowLine(r), serializeCSV([r]).split('\n')[1]);
+    });
+  }
 });
 
 test('validCSV', async (t) => {

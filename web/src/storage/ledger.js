@@ -3,7 +3,7 @@
 // ends in persist.
 
 import { state, touch } from '../state.js';
-import { COLS, parseCSV, splitCSV, normDate, rowLine, csvOfLines } from '../csv.js';
+import { COLS, parseCSV, splitCSV, normDate, rowLine, rowLineAt, csvOfLines } from '../csv.js';
 import { profArg, lsKey } from '../documents.js';
 import { L } from '../i18n.js';
 import {
@@ -194,12 +194,12 @@ function adoptLoaded(text, rows, id, keys) {
     if (ledgerNo !== installed || saves !== savesBefore || awaitingLedger) return;
     const more = runSlice(() => {
       if (at >= rows.length) return false;
-      const line = rowLine(rows[at]);
-      if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) {
+      const length = rowLineAt(rows[at], text, offset);
+      if (length < 0) {
         differs = true;
         return false;
       }
-      offset += line.length + 1;
+      offset += length + 1;
       at++;
       return true;
     });
