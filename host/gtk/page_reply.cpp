@@ -18,15 +18,9 @@ void PageReply::send(JSCValue* value) {
 }
 
 void PageReply::text(const std::string& value) {
-  // A long text (a ledger) becomes a string of the script engine in this process, twice its size
-  // in UTF-16, which the shared context's collector would hold for the rest of the session. It is
-  // made in a context of its own, ended with the answer, which frees it at once.
-  GObjectPtr<JSCContext> own;
-  if (value.size() >= kOwnContextBytes) own.reset(jsc_context_new());
-  JSCContext* context = own ? own.get() : context_.get();
   // From bytes, so that a text holding a NUL character reaches the page whole.
   GBytes* bytes = g_bytes_new(value.data(), value.size());
-  JSCValue* string = jsc_value_new_string_from_bytes(context, bytes);
+  JSCValue* string = jsc_value_new_string_from_bytes(context_.get(), bytes);
   g_bytes_unref(bytes);
   send(string);
 }

@@ -2,7 +2,6 @@
 // A reply that is dropped unanswered rejects, so that no promise of the page hangs.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -16,9 +15,6 @@ class PageReply {
   PageReply(PageReply&&) = default;
   PageReply& operator=(PageReply&&) = default;
   ~PageReply();
-
-  // Texts from this size on are made in a script context of their own (see text()).
-  static constexpr std::size_t kOwnContextBytes = 64 * 1024;
 
   void text(const std::string& value);
   void null();
