@@ -2,7 +2,7 @@
 // the navigation lock and persistent local storage.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, stat, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, stat, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { startApp, makeHome, dataDir, writeFiles, RECORDER, recorderFiles } from './harness.mjs';
 import { contentHash } from '../../web/src/sync/hash.js';
@@ -106,6 +106,31 @@ test('a ledger patch replaces rows of the text the host last wrote, through the 
   const stale = await app.invoke('patch_data', { ...where, base: contentHash(first), at: 0, remove: 0, records: line('x') });
   assert.deepEqual(stale, { ok: false, error: 'the ledger patch does not fit the text the host holds', type: 'string' });
   assert.equal(await readFile(file, 'utf8'), second);
+});
+
+// Short and long texts, with what a text can hold that a careless conversion would lose or
+// change: a byte order mark, CR LF, Czech letters, an emoji and a NUL. Two long answers in a row
+// once crashed the host (a long text made in a script context ended with each answer).
+test('texts of any length reach the page exactly as the files hold them', async () => {
+  const tricky = '\uFEFFdatum,popis\r\n2026-01-05,Nájem – Řež 🏠 \u0000 end\n';
+  const fill = (bytes) => {
+    const pad = bytes - Buffer.byteLength(tricky);
+    return tricky + 'x'.repeat(pad - 1) + '\n';
+  };
+  const kib = 1024;
+  await mkdir(dataDir(app.home), { recursive: true });
+  for (const bytes of [64 * kib - 1, 64 * kib, 192 * kib + 7]) {
+    const text = fill(bytes);
+    assert.equal(Buffer.byteLength(text), bytes);
+    const where = { profile: `long${bytes}` };
+    await writeFile(path.join(dataDir(app.home), `cashlark-long${bytes}.csv`), text);
+    const read = await app.invoke('load_data', where);
+    assert.equal(read.ok, true, `${bytes} bytes: ${read.error}`);
+    assert.equal(typeof read.value, 'string', `${bytes} bytes`);
+    assert.ok(read.value === text, `${bytes} bytes: the text read differs from the file's`);
+    const at = await app.invoke('read_file_at', { path: path.join(dataDir(app.home), `cashlark-long${bytes}.csv`) });
+    assert.ok(at.value === text, `${bytes} bytes, read at its path: the text read differs from the file's`);
+  }
 });
 
 test('files at a chosen path are read and written; failures reject with plain texts', async () => {
