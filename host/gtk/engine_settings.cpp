@@ -89,6 +89,31 @@ void scroll_overflow_in_place(WebKitSettings* settings) {
   webkit_feature_list_unref(features);
 }
 
+// Elements a render takes off the page are freed only when the script engine collects their
+// script objects, and those are small: the engine's collector does not count the elements behind
+// them. With the engine's default limit (on a machine of 24 GiB) the web process never released
+// any, and a session of switching tabs and months grew it by about 0.7 MiB a render without end
+// (the benchmark's interactions for 10 minutes: the program's processes 374 -> 804 MiB; now they
+// stay between 490 and 600 MiB). Above kStrictMiB of its own memory (about its anonymous memory
+// and allocator heap) it now collects and drops its caches; at rest it holds about 120 MiB with
+// 20,000 rows and 180 MiB with 100,000, so ordinary work stays below that. Above kConservativeMiB
+// it lets go of caches it can rebuild cheaply, which alone frees none of it. The thresholds are
+// fractions of the limit; no process is ever killed.
+constexpr guint kMemoryLimitMiB = 1024;
+constexpr double kConservativeMiB = 256;
+constexpr double kStrictMiB = 360;
+constexpr double kPollSeconds = 5;
+
+WebKitMemoryPressureSettings* new_memory_pressure_settings() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, kMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeMiB / kMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_strict_threshold(settings, kStrictMiB / kMemoryLimitMiB);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, kPollSeconds);
+  return settings;
+}
+
 }  // namespace
 
 WebKitSettings* new_page_settings() {
@@ -106,7 +131,11 @@ GObjectPtr<WebKitWebContext> new_persistent_web_context() {
   GObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
                    "base-cache-directory", cache_dir.get(), nullptr)));
-  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  WebKitMemoryPressureSettings* pressure = new_memory_pressure_settings();
+  GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(),
+                   "memory-pressure-settings", pressure, nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
   // One local page and no browsing: the smallest memory and disk caches, no back-forward cache.
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;

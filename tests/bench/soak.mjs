@@ -42,14 +42,16 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
   const stop = () => { for (const p of tree(app.driver.pid).reverse()) { try { process.kill(p, 'SIGKILL'); } catch { /* gone */ } } };
   process.once('SIGINT', stop);
   process.once('SIGTERM', stop);
-  const pss = () => pssByProcess(tree(app.driver.pid).filter((p) => p !== app.driver.pid))
-    .reduce((s, [, k]) => s + k, 0);
+  const parts = () => pssByProcess(tree(app.driver.pid).filter((p) => p !== app.driver.pid));
+  const pss = () => parts().reduce((s, [, k]) => s + k, 0);
+  // Which process grows: the host, the web process or the network process.
+  const byProcess = () => parts().map(([name, kib]) => `${name} ${mib(kib)}`).join(', ');
   try {
     await app.waitSidebar({ timeout: 60000 });
     await settle(app);
     await sleep(2000);
     const start = pss();
-    console.log(`soak ${rows} rows, ${minutes} min: pss at start=${mib(start)}`);
+    console.log(`soak ${rows} rows, ${minutes} min: pss at start=${mib(start)} (${byProcess()})`);
     const t0 = Date.now();
     const end = t0 + minutes * 60000;
     let nextReport = t0 + 60000;
@@ -72,7 +74,7 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
           await app.exec(CLEAN).catch(() => {});
         }
         if (Date.now() >= nextReport) {
-          console.log(`soak ${Math.round((Date.now() - t0) / 60000)} min: pss=${mib(pss())}, ${rounds} rounds`);
+          console.log(`soak ${Math.round((Date.now() - t0) / 60000)} min: pss=${mib(pss())} (${byProcess()}), ${rounds} rounds`);
           nextReport += 60000;
         }
       }
@@ -82,7 +84,7 @@ export async function soak({ display, rows, minutes, interactions, makeHome }) {
     await sleep(2000);
     const last = pss();
     const held = await app.exec('return window.__cashlarkTest.held();');
-    console.log(`soak end: pss=${mib(last)} (${last >= start ? '+' : ''}${mib(last - start)} over the start), `
+    console.log(`soak end: pss=${mib(last)} (${last >= start ? '+' : ''}${mib(last - start)} over the start; ${byProcess()}), `
       + `${rounds} rounds of ${interactions.length - failed.size} interactions, ${held.ledger.rows.count} rows, `
       + `undo ${held.undo}, DOM elements ${held.domNodes}`);
   } finally {
