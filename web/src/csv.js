@@ -257,7 +257,7 @@ export function rowLineAt(r, text, offset) {
   const line = rowLine(r);
   if (!text.startsWith(line, offset) || text.charCodeAt(offset + line.length) !== 10) return -1;
   const h = lines.get(r);
-  if (h !== undefined && h[10] === line) h[10] = text.slice(offset, offset + line.length);
+  if (h !== undefined) h[10] = text.slice(offset, offset + line.length);
   return line.length;
 }
 
