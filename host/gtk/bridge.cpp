@@ -87,11 +87,12 @@ void answer(PageReply& reply, const CommandReply& result) {
 }  // namespace
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
-               WindowControls& controls, ScriptDialogs& dialogs)
+               WindowControls& controls, ScriptDialogs& dialogs, FirstScreenView& first_screen)
     : view_(view),
       window_(window),
       controls_(controls),
       dialogs_(dialogs),
+      first_screen_(first_screen),
       key_(random_key()),
       commands_(post_to_main_loop) {
   install_script(manager, key_);
@@ -99,6 +100,8 @@ Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow
                                                                          nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandlerName;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_message), this);
+  // The kept first screen's files are written and forgotten in the order of the commands.
+  first_screen_.set_in_order([this](std::function<void()> work) { commands_.send(std::move(work), {}); });
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
@@ -143,6 +146,7 @@ void Bridge::handle(const nlohmann::json& message, PageReply reply) {
       timed = name.get<std::string>();
       note_step(("command-asked:" + timed).c_str());
     }
+    first_screen_.before_command(name.get<std::string>());
     commands_.send(
         [result, command = name.get<std::string>(), args = member(message, "args")] {
           *result = dispatch_command(command, args);
@@ -166,6 +170,10 @@ void Bridge::handle(const nlohmann::json& message, PageReply reply) {
       return;
     }
     dialogs_.set_language(language);
+    reply.null();
+  } else if (operation == "page.shown") {
+    // The host's own script says the page has shown its first frame (see bridge_script.cpp).
+    first_screen_.page_shown();
     reply.null();
   } else if (operation.rfind("window.", 0) == 0) {
     handle_window(operation, std::move(reply));

@@ -13,6 +13,7 @@
 
 #include "command_queue.hpp"
 
+#include "first_screen_view.hpp"
 #include "page_reply.hpp"
 #include "script_dialogs.hpp"
 #include "window_controls.hpp"
@@ -22,7 +23,7 @@ namespace cashlark {
 class Bridge {
  public:
   Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
-         WindowControls& controls, ScriptDialogs& dialogs);
+         WindowControls& controls, ScriptDialogs& dialogs, FirstScreenView& first_screen);
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
@@ -34,6 +35,7 @@ class Bridge {
   GtkWindow* window_;
   WindowControls& controls_;
   ScriptDialogs& dialogs_;
+  FirstScreenView& first_screen_;
   const std::string key_;  // carried by every message of the host's own page script
   CommandQueue commands_;
   static constexpr int kTimedCommands = 4;  // the boot's commands, noted under a timed start

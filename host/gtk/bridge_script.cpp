@@ -107,6 +107,22 @@ const char* const kScript = R"JS((() => {
     }
   }, true);
 
+  // The host keeps a picture of the page's first screen for the next start, and shows it while
+  // that start draws the same screen: it needs to know when the page's own first frame is on the
+  // screen. The page marks the frame that shows its first render; two frames later it has been
+  // drawn.
+  if (typeof PerformanceObserver === 'function') {
+    const FIRST_FRAME = 'cashlark:first render frame';
+    const observer = new PerformanceObserver((list) => {
+      if (!list.getEntriesByName(FIRST_FRAME).length) return;
+      observer.disconnect();
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        post({ op: 'page.shown', key }).catch(() => {});
+      }));
+    });
+    try { observer.observe({ type: 'mark' }); } catch (e) { /* no timeline: no first screen kept */ }
+  }
+
   // Links meant for a new window open in the desktop's browser, mail or phone program.
   window.addEventListener('click', (event) => {
     const link = event.target instanceof Element ? event.target.closest('a') : null;

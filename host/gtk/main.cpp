@@ -1,6 +1,7 @@
 // Cashlark: a personal budget planner. Opens one frameless window with the embedded page.
 // The only argument honoured is --automation (control by WebKitWebDriver); others are ignored.
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +10,13 @@
 #include "app_info.hpp"
 #include "embedded_file.hpp"
 #include "file_io.hpp"
+#include "gobject_ptr.hpp"
 extern "C" {
 #include "icon_resource.h"  // generated C, without C++ guards
 }
 #include "painting.hpp"
 #include "paths.hpp"
+#include "first_screen_view.hpp"
 #include "main_window.hpp"
 #include "startup_times.hpp"
 
@@ -44,12 +47,21 @@ void remove_leftovers(std::uint64_t started_ns) {
   using namespace cashlark;
   remove_stale_temporaries(trovanek_dir(), started_ns);
   remove_stale_temporaries(backup_dir(), started_ns);
+  // The kept first screen's folder (first_screen_view.hpp).
+  GCharPtr cache(g_build_filename(g_get_user_cache_dir(), kAppId, nullptr));
+  remove_stale_temporaries(cache.get(), started_ns);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace cashlark;
+  // The host's large buffers (a ledger's text and its copies for the page, the first screen's
+  // picture) are mapped on their own and given back to the system when freed. By default the
+  // allocator raises this threshold to the size of every large buffer freed, after which buffers
+  // as large stay in the heap, held by the process after their use: 7 MiB more after a start that
+  // showed the kept first screen.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   bool automation = automation_requested(argc, argv);
   // Start-up times are written under automation, and for the benchmark's start without a driver.
   if (automation || std::getenv("CASHLARK_STARTUP_TIMES")) note_process_start();
@@ -61,6 +73,8 @@ int main(int argc, char** argv) {
   // desktop entry names as StartupWMClass, so docks group the window under the entry's icon.
   g_set_prgname(kAppId);
   g_set_application_name(kProductName);
+  // Read while the toolkit starts, so the window's first frame can show it.
+  auto first_screen = read_first_screen();
   choose_painting();  // before anything of the engine starts: it reads this once
   // GTK is given no arguments: the command line is not the toolkit's to interpret.
   if (!gtk_init_check(nullptr, nullptr)) return fail_start("cannot open the display (is DISPLAY set?)");
@@ -71,7 +85,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    MainWindow window(automation);
+    MainWindow window(automation, std::move(first_screen));
     note_step("window-built");
     window.show_page();
     gtk_main();

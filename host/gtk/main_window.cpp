@@ -9,7 +9,7 @@
 
 namespace cashlark {
 
-MainWindow::MainWindow(bool automation)
+MainWindow::MainWindow(bool automation, std::future<KeptFirstScreen> first_screen)
     : context_(create_web_context(automation)),
       content_manager_(webkit_user_content_manager_new()),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
@@ -27,9 +27,10 @@ MainWindow::MainWindow(bool automation)
   note_step("web-view-created");
 
   install_navigation_lock(view_);
+  first_screen_ = std::make_unique<FirstScreenView>(view_, window_, std::move(first_screen));
   controls_ = std::make_unique<WindowControls>(window, GTK_WIDGET(view_));
   dialogs_ = std::make_unique<ScriptDialogs>(view_, window, automation);
-  bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_, *dialogs_);
+  bridge_ = std::make_unique<Bridge>(content_manager_.get(), view_, window, *controls_, *dialogs_, *first_screen_);
   watch_ = std::make_unique<DataWatch>(view_);
   process_watch_ = std::make_unique<WebProcessWatch>(view_, window);
   if (automation) connect_automation(context_.get(), view_, window_);

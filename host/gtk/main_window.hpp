@@ -8,6 +8,7 @@
 
 #include "bridge.hpp"
 #include "data_watch.hpp"
+#include "first_screen_view.hpp"
 #include "gobject_ptr.hpp"
 #include "script_dialogs.hpp"
 #include "web_process_watch.hpp"
@@ -18,7 +19,7 @@ namespace cashlark {
 class MainWindow {
  public:
   // Closing the window quits the main loop.
-  explicit MainWindow(bool automation);
+  MainWindow(bool automation, std::future<KeptFirstScreen> first_screen);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -33,6 +34,7 @@ class MainWindow {
   GObjectPtr<WebKitUserContentManager> content_manager_;
   GtkWidget* window_;        // owned by GTK's toplevel list until destroyed
   WebKitWebView* view_;      // owned by the window
+  std::unique_ptr<FirstScreenView> first_screen_;
   std::unique_ptr<WindowControls> controls_;
   std::unique_ptr<ScriptDialogs> dialogs_;
   std::unique_ptr<Bridge> bridge_;

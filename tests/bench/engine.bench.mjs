@@ -35,7 +35,7 @@
 // BENCH_RUNS=<n> sets the number of starts and repetitions, for comparing two builds more closely.
 import { spawn, execFileSync } from 'node:child_process';
 import { closeSync, fstatSync, openSync, readSync, statSync, unlinkSync, constants } from 'node:fs';
-import { mkdtemp, open, rm, stat } from 'node:fs/promises';
+import { mkdtemp, open, rm, stat, utimes } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -204,10 +204,14 @@ function envFor(home, display) {
 // Start-up
 
 async function startOnce(x, prog) {
+  if (prog.before) await prog.before();
   x.screen.changed(); // the still screen before the start
   const signal = pipeSignal(prog.marker);
   const t0 = performance.now();
-  const child = spawn(prog.bin, prog.args, { env: prog.env, stdio: 'ignore' });
+  const child = spawn(prog.bin, prog.args, { env: prog.env, stdio: ['ignore', 'ignore', prog.times ? 'pipe' : 'ignore'] });
+  // The host's own steps (CASHLARK_STARTUP_TIMES): when the page's first frame was on the screen.
+  let log = '';
+  if (prog.times) child.stderr.on('data', (d) => { log += d; });
   let first = null;
   signal.opened.then((t) => { if (t !== null) first = t - t0; });
   let last = null;
@@ -229,29 +233,43 @@ async function startOnce(x, prog) {
   const pss = parts.reduce((sum, [, kib]) => sum + kib, 0);
   signal.release();
   await endTree(child);
+  const step = (name) => {
+    const m = new RegExp(`^cashlark-startup ${name} ([\\d.]+)`, 'm').exec(log);
+    return m ? Number(m[1]) - (performance.timeOrigin + t0) : null;
+  };
+  const pageFrame = prog.times ? step('page-first-frame') : last;
+  const kept = prog.times ? step('first-screen-shown') !== null : false;
   if (verbose) {
     console.log(`  ${prog.name}: first script ${ms(first)}, screen changes at ${changes.join(' ')} ms, ` +
+      (prog.times ? `page's first frame ${ms(pageFrame)}${kept ? ' (the kept first screen shown)' : ''}, ` : '') +
       `pss ${mib(pss)} (${parts.map(([name, kib]) => `${name} ${mib(kib)}`).join(', ')})`);
   }
   if (first === null || last === null) throw new Error(`${prog.name}: no ${first === null ? 'first script' : 'screen change'} within ${START_LIMIT_MS} ms`);
-  return { first, complete: last, pss };
+  if (prog.times && pageFrame === null) throw new Error(`${prog.name}: the page's first frame was not noted`);
+  return { first, complete: last, pss, pageFrame, kept };
 }
 
 async function benchStartup(x) {
   const home = await makeLedgerHome(rows);
   const floorHome = await mkdtemp(path.join(tmpdir(), 'cashlark-bench-floor-'));
+  const ledgerFile = path.join(home, 'Dropbox', 'Trovanek', 'cashlark.csv');
+  const cashlark = {
+    name: 'cashlark', bin: CASHLARK, args: [], env: { ...envFor(home, x.display), CASHLARK_STARTUP_TIMES: '1' },
+    marker: path.join(home, 'Dropbox', 'Trovanek', 'cashlark-profiles.json'), times: true,
+  };
   const progs = [
-    {
-      name: 'cashlark', bin: CASHLARK, args: [], env: envFor(home, x.display),
-      marker: path.join(home, 'Dropbox', 'Trovanek', 'cashlark-profiles.json'),
-    },
+    // The ledger changed since the last start (as by a synchronised edit): nothing kept is shown,
+    // the page draws its first screen from nothing. This start keeps the picture for the next.
+    { ...cashlark, name: 'cashlark-cold', before: () => utimes(ledgerFile, new Date(), new Date()) },
+    // Nothing changed since the last start: the kept first screen is shown at once.
+    cashlark,
     {
       name: 'floor', bin: FLOOR, env: envFor(floorHome, x.display),
       marker: path.join(floorHome, 'first-script'),
     },
   ];
-  progs[1].args = [progs[1].marker];
-  const got = { cashlark: [], floor: [] };
+  progs[2].args = [progs[2].marker];
+  const got = { cashlark: [], 'cashlark-cold': [], floor: [] };
   try {
     for (let i = 0; i <= RUNS; i++) {
       for (const p of progs) {
@@ -264,11 +282,15 @@ async function benchStartup(x) {
     await rm(floorHome, { recursive: true, force: true });
   }
   const med = (name, key) => median(got[name].map((r) => r[key]));
-  const ratio = (key) => (med('cashlark', key) / med('floor', key)).toFixed(2);
-  console.log(`startup first-script ratio=${ratio('first')} (cashlark ${ms(med('cashlark', 'first'))} / floor ${ms(med('floor', 'first'))})`);
-  console.log(`startup ratio=${ratio('complete')} (cashlark ${ms(med('cashlark', 'complete'))} / floor ${ms(med('floor', 'complete'))}) spawn to visually complete, ${rows} rows, ${RUNS} starts each`);
-  console.log(`pss cashlark=${mib(med('cashlark', 'pss'))} floor=${mib(med('floor', 'pss'))}`);
-  console.log(`pss over floor=${mib(med('cashlark', 'pss') - med('floor', 'pss'))}`);
+  const ratio = (name, key) => (med(name, key) / med('floor', 'complete')).toFixed(2);
+  const figure = (name, key) => `${ratio(name, key)} (${name} ${ms(med(name, key))} / floor ${ms(med('floor', 'complete'))})`;
+  const kept = got.cashlark.filter((r) => r.kept).length;
+  console.log(`startup first-script ratio=${(med('cashlark', 'first') / med('floor', 'first')).toFixed(2)} (cashlark ${ms(med('cashlark', 'first'))} / floor ${ms(med('floor', 'first'))})`);
+  console.log(`startup ratio=${figure('cashlark', 'complete')} spawn to visually complete, ${rows} rows, ${RUNS} starts each; the kept first screen shown in ${kept} of ${got.cashlark.length}`);
+  console.log(`startup page-frame ratio=${figure('cashlark', 'pageFrame')} spawn to the page's own first frame (the floor: visually complete)`);
+  console.log(`startup cold ratio=${figure('cashlark-cold', 'complete')} visually complete with nothing kept (the ledger changed since the last start); page-frame ratio=${ratio('cashlark-cold', 'pageFrame')}`);
+  console.log(`pss cashlark=${mib(med('cashlark', 'pss'))} cold=${mib(med('cashlark-cold', 'pss'))} floor=${mib(med('floor', 'pss'))}`);
+  console.log(`pss over floor=${mib(med('cashlark', 'pss') - med('floor', 'pss'))} cold=${mib(med('cashlark-cold', 'pss') - med('floor', 'pss'))}`);
 }
 
 // ---------------------------------------------------------------------------------------------
