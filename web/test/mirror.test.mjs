@@ -102,7 +102,17 @@ test('folding runs a slice of rows per task, and a page that ends between any tw
     removeItem(k);
     seen.push(new Map(ls.map));
   };
-  const tasks = runTimers();
+  // A slice ends after a time, not a count: on a fast machine the whole fold fitted in two. Here
+  // each reading of the clock is a millisecond later, as on a machine slow enough to need slices.
+  const realNow = performance.now;
+  let fakeNow = realNow.call(performance);
+  performance.now = () => (fakeNow += 1);
+  let tasks;
+  try {
+    tasks = runTimers();
+  } finally {
+    performance.now = realNow;
+  }
   assert.ok(tasks >= 3, `${tasks} tasks for ${NAMES.length} rows`);
   assert.ok(seen.length >= 3);
   for (const [i, snapshot] of seen.entries()) {
