@@ -225,7 +225,11 @@ test('the sign switch saves at once; Enter in a description saves it and leaves 
     side: [...document.querySelectorAll('#side .up-p')].map((e) => e.textContent) };`, D(25), `${rowCss(15)} .ie-popis`);
   assert.equal(shown.cal, 'Kino a <b>popcorn</b>');
   assert.equal(shown.row, 'Kino a <b>popcorn</b>');
-  if (D(25) > today) assert.ok(shown.side.includes('Kino a <b>popcorn</b>'));
+  // The coming-up list names the first eight items after today: early in the month the transfer
+  // of the 8th and the coffees of the 15th fill it before the 25th.
+  const listed = shown.side.filter((t) => t.includes('popcorn'));
+  assert.ok(listed.every((t) => t === 'Kino a <b>popcorn</b>'), listed.join(' | '));
+  if (D(25) > today && shown.side.length < 8) assert.equal(listed.length, 1);
   assert.equal(await app.exec('return [...document.querySelectorAll("#main b")].some((b) => b.textContent === "popcorn")'), false);
 });
 
@@ -404,6 +408,10 @@ test('delete: a one-off row at once; a series row one or all; a dialog never del
   await app.click('#next');
   const idx = await app.waitFor(() => app.exec(`const r = [...document.querySelectorAll('#main .erow')]
     .find((e) => e.querySelector('.ie-popis').textContent === 'Nájem bytu'); return r ? r.dataset.idx : null;`), { message: 'next month' });
+  // The next month opens at the scroll position the last one was left at, where its first rows
+  // can stand under the list's sticky bar (early in the month the list was scrolled to today):
+  // the row is brought into view first, as a user would scroll to it.
+  await app.exec('document.querySelector(arguments[0]).scrollIntoView({ block: "center" }); return true;', `${rowCss(idx)} .mli-del`);
   await app.click(`${rowCss(idx)} .mli-del`);
   await app.waitFor(() => app.exec('return !!document.getElementById("delAllS")'), { message: 'delete question' });
   await app.click('#delAllS');
