@@ -12,6 +12,11 @@
 //                      read every POLL_MS until the screen, changed after the first script, has
 //                      been still for QUIET_MS);
 //   memory             the PSS of the process tree (host, web and network process) at that moment.
+// Cashlark is started twice a run: once after the ledger's change time was moved (as by an outside
+// edit), so nothing kept is shown and the page draws its first screen from nothing (cold), and
+// once with nothing changed since that start, which kept its first screen: the window shows that
+// picture from its first frame. For both, the page's own first frame as the host notes it
+// (CASHLARK_STARTUP_TIMES) is printed beside the still screen.
 // Interactions: Cashlark under WebDriver on the same ledger, each interaction of interactions.mjs
 // timed inside the page from its input event to the second animation frame after it, minus the
 // same figure for an input that does nothing (two idle frames); `longest` is the longest
