@@ -104,6 +104,9 @@ Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow
   first_screen_.set_in_order([this](std::function<void()> work) { commands_.send(std::move(work), {}); });
 }
 
+// The command thread finishes what was sent; nothing new is sent to it from here on.
+Bridge::~Bridge() { first_screen_.set_in_order({}); }
+
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<Bridge*>(data);

@@ -24,6 +24,9 @@ class Bridge {
  public:
   Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow* window,
          WindowControls& controls, ScriptDialogs& dialogs, FirstScreenView& first_screen);
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
 
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message,

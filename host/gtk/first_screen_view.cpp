@@ -112,6 +112,9 @@ FirstScreenView::FirstScreenView(WebKitWebView* view, GtkWidget* window, std::fu
 
 FirstScreenView::~FirstScreenView() {
   *alive_ = false;
+  // A window closed while the picture is compressed waits for it (tens of milliseconds): the
+  // thread must not outlive what the process tears down after the window.
+  if (encoder_.joinable()) encoder_.join();
   if (drop_timer_) g_source_remove(drop_timer_);
   if (picture_timer_) g_source_remove(picture_timer_);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -201,7 +204,7 @@ void FirstScreenView::page_shown() {
 
 void FirstScreenView::take_picture() {
   // Only the screen of a start nobody has worked in yet is the next start's first screen.
-  if (touched_ || saves_ > 0 || showing_ || !in_order_) return;
+  if (touched_ || saves_ > 0 || showing_ || !in_order_ || encoder_.joinable()) return;
   GtkWidget* widget = GTK_WIDGET(view_);
   const int scale = gtk_widget_get_scale_factor(widget);
   const int width = gtk_widget_get_allocated_width(widget);
@@ -220,7 +223,7 @@ void FirstScreenView::take_picture() {
   // page's commands, unless the page saved meanwhile.
   std::weak_ptr<bool> alive = alive_;
   const int saves = saves_;
-  std::thread([this, alive, saves, surface, stamp = kept_.stamp, old = kept_.picture_bytes,
+  encoder_ = std::thread([this, alive, saves, surface, stamp = kept_.stamp, old = kept_.picture_bytes,
                folder = kept_.cache_folder, build = kept_.build, data_folder = kept_.data_folder] {
     std::string png = encode_png(surface);
     cairo_surface_destroy(surface);
@@ -248,7 +251,7 @@ void FirstScreenView::take_picture() {
           return G_SOURCE_REMOVE;
         },
         done, [](gpointer data) { delete static_cast<Done*>(data); });
-  }).detach();
+  });
 }
 
 }  // namespace cashlark

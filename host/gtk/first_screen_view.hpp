@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace cashlark {
 
@@ -71,6 +72,7 @@ class FirstScreenView {
   guint drop_timer_ = 0;
   guint picture_timer_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::thread encoder_;  // compresses the new picture; joined before the view goes
 };
 
 }  // namespace cashlark
