@@ -174,9 +174,15 @@ void Bridge::handle(const nlohmann::json& message, PageReply reply) {
     }
     dialogs_.set_language(language);
     reply.null();
-  } else if (operation == "page.shown") {
-    // The host's own script says the page has shown its first frame (see bridge_script.cpp).
-    first_screen_.page_shown();
+  } else if (operation == "page.shown" || operation == "page.settled") {
+    // The host's own script says the page has shown its first frame, or has settled after it
+    // (see bridge_script.cpp).
+    if (operation == "page.shown") {
+      first_screen_.page_shown();
+    } else {
+      const auto& keep = member(message, "keep");
+      first_screen_.page_settled(keep.is_boolean() && keep.get<bool>());
+    }
     reply.null();
   } else if (operation.rfind("window.", 0) == 0) {
     handle_window(operation, std::move(reply));

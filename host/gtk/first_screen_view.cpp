@@ -21,8 +21,6 @@ constexpr guint kLongestShowMs = 10000;
 // From the page's word that its first frame is shown to the picture's end: the frame reaches the
 // window from the web process on a way of its own, and must be there before the picture goes.
 constexpr guint kDropAfterMs = 100;
-// The new picture is taken when the page has settled after its first frame.
-constexpr guint kPictureAfterMs = 500;
 
 // The build: the version and the page files compiled in, so another build never shows a picture
 // of an older page.
@@ -116,7 +114,6 @@ FirstScreenView::~FirstScreenView() {
   // thread must not outlive what the process tears down after the window.
   if (encoder_.joinable()) encoder_.join();
   if (drop_timer_) g_source_remove(drop_timer_);
-  if (picture_timer_) g_source_remove(picture_timer_);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   if (kept_.picture) cairo_surface_destroy(kept_.picture);
@@ -189,17 +186,18 @@ void FirstScreenView::page_shown() {
   if (shown_) return;
   shown_ = true;
   note_step("page-first-frame");
-  if (showing_) {
-    g_timeout_add(kDropAfterMs, [](gpointer self) -> gboolean {
-      static_cast<FirstScreenView*>(self)->drop();
-      return G_SOURCE_REMOVE;
-    }, this);
-  }
-  picture_timer_ = g_timeout_add(kPictureAfterMs, [](gpointer self) -> gboolean {
-    static_cast<FirstScreenView*>(self)->picture_timer_ = 0;
-    static_cast<FirstScreenView*>(self)->take_picture();
+  if (!showing_) return;
+  // In place of the longest wait: the picture goes once the page's frame has reached the window.
+  if (drop_timer_) g_source_remove(drop_timer_);
+  drop_timer_ = g_timeout_add(kDropAfterMs, [](gpointer self) -> gboolean {
+    static_cast<FirstScreenView*>(self)->drop_timer_ = 0;
+    static_cast<FirstScreenView*>(self)->drop();
     return G_SOURCE_REMOVE;
   }, this);
+}
+
+void FirstScreenView::page_settled(bool at_rest) {
+  if (shown_ && at_rest) take_picture();
 }
 
 void FirstScreenView::take_picture() {

@@ -4,8 +4,9 @@
 // the picture goes, which changes no pixel where nothing changed. Input is never held: the
 // picture is only painted, every event reaches the page, and the first press, key or scroll, a
 // message box, a failed load, a new size or a dead web process takes the picture away at once.
-// After the page's first frame, a start on which nobody has touched the window yet takes a new
-// picture of what the web view shows and keeps it for the next start (first_screen.hpp).
+// Once the page has settled after its first frame, a start on which nobody has touched the
+// window yet, with no message, dialog or field in use on the screen, takes a new picture of what
+// the web view shows and keeps it for the next start (first_screen.hpp).
 #pragma once
 
 #include <cairo.h>
@@ -52,6 +53,10 @@ class FirstScreenView {
   // The page has shown its own first frame.
   void page_shown();
 
+  // The page has settled after its first frame; `at_rest`: no message, dialog or field in use is
+  // on the screen, which may then be the next start's first screen.
+  void page_settled(bool at_rest);
+
  private:
   static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean on_input(GtkWidget* widget, GdkEvent* event, gpointer self);
@@ -70,7 +75,6 @@ class FirstScreenView {
   bool shown_ = false;    // the page's first frame is on the screen
   int saves_ = 0;         // saves sent so far; a picture taken before one is never kept
   guint drop_timer_ = 0;
-  guint picture_timer_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::thread encoder_;  // compresses the new picture; joined before the view goes
 };
