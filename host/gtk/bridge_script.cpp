@@ -110,9 +110,10 @@ const char* const kScript = R"JS((() => {
   // The host keeps a picture of the page's first screen for the next start, and shows it while
   // that start draws the same screen: it needs to know when the page's own first frame is on the
   // screen, and when the screen has settled after it. The page marks the frame that shows its
-  // first render; two frames later it has been drawn. Half a second later the screen as it stands
-  // is the next start's first screen, unless a message, a dialog or a field in use is on it:
-  // those belong to this start alone.
+  // first render, in that frame's animation callbacks; this observer hears of the mark in a task
+  // after them, and the next frame's callbacks run once that frame has been drawn. Half a second
+  // later the screen as it stands is the next start's first screen, unless a message, a dialog or
+  // a field in use is on it: those belong to this start alone.
   const afterTwoFrames = (fn) => requestAnimationFrame(() => requestAnimationFrame(fn));
   const atRest = () => !document.querySelector('#flash.show, #modalRoot > *')
     && (!document.activeElement || document.activeElement === document.body);
@@ -121,7 +122,7 @@ const char* const kScript = R"JS((() => {
     const observer = new PerformanceObserver((list) => {
       if (!list.getEntriesByName(FIRST_FRAME).length) return;
       observer.disconnect();
-      afterTwoFrames(() => {
+      requestAnimationFrame(() => {
         post({ op: 'page.shown', key }).catch(() => {});
         setTimeout(() => afterTwoFrames(() => {
           post({ op: 'page.settled', key, keep: atRest() }).catch(() => {});

@@ -246,11 +246,10 @@ async function startOnce(x, prog) {
   const kept = prog.times ? step('first-screen-shown') !== null : false;
   if (verbose) {
     console.log(`  ${prog.name}: first script ${ms(first)}, screen changes at ${changes.join(' ')} ms, ` +
-      (prog.times ? `page's first frame ${ms(pageFrame)}${kept ? ' (the kept first screen shown)' : ''}, ` : '') +
+      (prog.times && pageFrame !== null ? `page's first frame ${ms(pageFrame)}${kept ? ' (the kept first screen shown)' : ''}, ` : '') +
       `pss ${mib(pss)} (${parts.map(([name, kib]) => `${name} ${mib(kib)}`).join(', ')})`);
   }
   if (first === null || last === null) throw new Error(`${prog.name}: no ${first === null ? 'first script' : 'screen change'} within ${START_LIMIT_MS} ms`);
-  if (prog.times && pageFrame === null) throw new Error(`${prog.name}: the page's first frame was not noted`);
   return { first, complete: last, pss, pageFrame, kept };
 }
 
@@ -286,7 +285,12 @@ async function benchStartup(x) {
     await rm(home, { recursive: true, force: true });
     await rm(floorHome, { recursive: true, force: true });
   }
-  const med = (name, key) => median(got[name].map((r) => r[key]));
+  // A build that notes no first frame of the page (one from before the kept first screen) has no
+  // page-frame figure.
+  const med = (name, key) => {
+    const xs = got[name].map((r) => r[key]).filter((x) => x !== null);
+    return xs.length ? median(xs) : NaN;
+  };
   const ratio = (name, key) => (med(name, key) / med('floor', 'complete')).toFixed(2);
   const figure = (name, key) => `${ratio(name, key)} (${name} ${ms(med(name, key))} / floor ${ms(med('floor', 'complete'))})`;
   const kept = got.cashlark.filter((r) => r.kept).length;
