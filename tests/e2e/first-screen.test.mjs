@@ -5,9 +5,9 @@
 // driver passes on).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, stat, appendFile } from 'node:fs/promises';
+import { readFile, stat, appendFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { startApp, makeHome, dataDir, isoOffset, KEY, HEADER } from './harness.mjs';
+import { startApp, makeHome, dataDir, isoOffset, KEY, HEADER, sleep } from './harness.mjs';
 
 const LEDGER = [
   HEADER,
@@ -90,4 +90,22 @@ test('a document changed from outside since the last start means no kept screen'
   await pageShown();
   assert.equal(steps().has('first-screen-shown'), false);
   assert.equal(await app.exec('return window.__cashlarkTest.rows().length'), 5, 'the row added outside is read');
+});
+
+// A message belongs to the start that shows it: a screen with one on it is never the next start's
+// first screen.
+test('a start whose screen shows a message keeps no picture of it', async () => {
+  await pictureKept();
+  const before = await readFile(stampFile(), 'utf8');
+  await app.quit();
+  // The file emptied outside: the start restores the rows from its local copy and says so.
+  await writeFile(path.join(dataDir(app.home), 'cashlark.csv'), '');
+  await app.start();
+  await app.waitSidebar();
+  await app.waitFlash('Obnoveno z lokální zálohy (soubor byl prázdný).');
+  await pageShown();
+  // The picture would have been taken half a second after the page's first frame.
+  await sleep(1500);
+  const after = await readFile(stampFile(), 'utf8').catch(() => null);
+  assert.ok(after === null || after === before, 'no picture kept under this start\'s stamp');
 });
