@@ -89,6 +89,9 @@ std::future<KeptFirstScreen> read_first_screen() {
 
 FirstScreenView::FirstScreenView(WebKitWebView* view, GtkWidget* window, std::future<KeptFirstScreen> kept)
     : view_(view), window_(window), kept_(kept.get()) {
+  // The window, and the web view with it, may be gone before this: closing it ends the main loop.
+  g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
   GtkWidget* widget = GTK_WIDGET(view_);
   g_signal_connect_after(widget, "draw", G_CALLBACK(on_draw), this);
   // Keys reach the window first; presses and scrolls the web view.
@@ -114,8 +117,14 @@ FirstScreenView::~FirstScreenView() {
   // thread must not outlive what the process tears down after the window.
   if (encoder_.joinable()) encoder_.join();
   if (drop_timer_) g_source_remove(drop_timer_);
-  g_signal_handlers_disconnect_by_data(view_, this);
-  g_signal_handlers_disconnect_by_data(window_, this);
+  if (view_) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
+  }
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
   if (kept_.picture) cairo_surface_destroy(kept_.picture);
 }
 
@@ -170,7 +179,7 @@ void FirstScreenView::drop() {
   showing_ = false;
   cairo_surface_destroy(kept_.picture);
   kept_.picture = nullptr;
-  gtk_widget_queue_draw(GTK_WIDGET(view_));
+  if (view_) gtk_widget_queue_draw(GTK_WIDGET(view_));
   note_step("first-screen-dropped");
 }
 
@@ -202,7 +211,7 @@ void FirstScreenView::page_settled(bool at_rest) {
 
 void FirstScreenView::take_picture() {
   // Only the screen of a start nobody has worked in yet is the next start's first screen.
-  if (touched_ || saves_ > 0 || showing_ || !in_order_ || encoder_.joinable()) return;
+  if (!view_ || touched_ || saves_ > 0 || showing_ || !in_order_ || encoder_.joinable()) return;
   GtkWidget* widget = GTK_WIDGET(view_);
   const int scale = gtk_widget_get_scale_factor(widget);
   const int width = gtk_widget_get_allocated_width(widget);
