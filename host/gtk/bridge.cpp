@@ -15,6 +15,7 @@
 #include "dispatch.hpp"
 #include "file_dialogs.hpp"
 #include "gobject_ptr.hpp"
+#include "main_loop.hpp"
 #include "startup_times.hpp"
 #include "utf8.hpp"
 
@@ -64,18 +65,6 @@ const nlohmann::json& member(const nlohmann::json& message, const char* name) {
   return it != message.end() ? *it : none;
 }
 
-// Runs a task of the command thread on the main loop, ahead of idle work such as drawing.
-void post_to_main_loop(CommandQueue::Task task) {
-  auto* held = new CommandQueue::Task(std::move(task));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<CommandQueue::Task*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      held, [](gpointer data) { delete static_cast<CommandQueue::Task*>(data); });
-}
-
 void answer(PageReply& reply, const CommandReply& result) {
   switch (result.kind) {
     case CommandReply::Kind::text: reply.text(result.text); break;
@@ -94,7 +83,8 @@ Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, GtkWindow
       dialogs_(dialogs),
       first_screen_(first_screen),
       key_(random_key()),
-      commands_(post_to_main_loop) {
+      // The command thread's answers run on the main loop, ahead of idle work such as drawing.
+      commands_([](CommandQueue::Task task) { post_to_main_loop(std::move(task)); }) {
   install_script(manager, key_);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
                                                                          nullptr);

@@ -7,7 +7,7 @@
 #include "content_hash.hpp"
 #include "embedded_file.hpp"
 #include "first_screen.hpp"
-#include "gobject_ptr.hpp"
+#include "main_loop.hpp"
 #include "paths.hpp"
 #include "startup_times.hpp"
 
@@ -68,9 +68,11 @@ std::string encode_png(cairo_surface_t* surface) {
 
 }  // namespace
 
+std::string first_screen_folder() { return join_path(g_get_user_cache_dir(), kAppId); }
+
 std::future<KeptFirstScreen> read_first_screen() {
   // Both folders are read here, before the thread starts: GLib reads the environment once.
-  std::string cache_folder = join_path(g_get_user_cache_dir(), kAppId);
+  std::string cache_folder = first_screen_folder();
   std::string data_folder = trovanek_dir();
   return std::async(std::launch::async, [cache_folder, data_folder] {
     KeptFirstScreen kept;
@@ -235,29 +237,18 @@ void FirstScreenView::take_picture() {
     std::string png = encode_png(surface);
     cairo_surface_destroy(surface);
     if (png.empty() || png == old) return;
-    struct Done {
-      FirstScreenView* self;
-      std::weak_ptr<bool> alive;
-      int saves;
-      std::string stamp, png, folder, build, data_folder;
-    };
-    auto* done = new Done{this, alive, saves, stamp, std::move(png), folder, build, data_folder};
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT_IDLE,
-        [](gpointer data) -> gboolean {
-          auto* d = static_cast<Done*>(data);
-          auto alive = d->alive.lock();
-          if (!alive || !*alive || d->self->saves_ != d->saves || !d->self->in_order_) return G_SOURCE_REMOVE;
-          d->self->in_order_([stamp = std::move(d->stamp), png = std::move(d->png), folder = std::move(d->folder),
-                              build = d->build, data_folder = d->data_folder] {
+    post_to_main_loop(
+        [this, alive, saves, stamp, png = std::move(png), folder, build, data_folder] {
+          auto living = alive.lock();
+          if (!living || !*living || saves_ != saves || !in_order_) return;
+          in_order_([stamp, png, folder, build, data_folder] {
             // A document changed from outside since the start (or the day ended): the picture
             // may show the state before, and is not kept.
             if (first_screen_stamp(build, local_day(), data_folder) != stamp) return;
             keep_first_screen(folder, stamp, png);
           });
-          return G_SOURCE_REMOVE;
         },
-        done, [](gpointer data) { delete static_cast<Done*>(data); });
+        G_PRIORITY_DEFAULT_IDLE);
   });
 }
 

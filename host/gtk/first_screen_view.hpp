@@ -32,6 +32,9 @@ struct KeptFirstScreen {
   cairo_surface_t* picture = nullptr;  // owned; null when nothing matching was kept
 };
 
+// The folder the picture is kept in: the program's folder in the user's cache (XDG_CACHE_HOME).
+std::string first_screen_folder();
+
 // Starts reading and decoding the kept screen on a thread of its own, while the toolkit starts.
 std::future<KeptFirstScreen> read_first_screen();
 

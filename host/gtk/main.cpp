@@ -10,7 +10,6 @@
 #include "app_info.hpp"
 #include "embedded_file.hpp"
 #include "file_io.hpp"
-#include "gobject_ptr.hpp"
 extern "C" {
 #include "icon_resource.h"  // generated C, without C++ guards
 }
@@ -47,9 +46,7 @@ void remove_leftovers(std::uint64_t started_ns) {
   using namespace cashlark;
   remove_stale_temporaries(trovanek_dir(), started_ns);
   remove_stale_temporaries(backup_dir(), started_ns);
-  // The kept first screen's folder (first_screen_view.hpp).
-  GCharPtr cache(g_build_filename(g_get_user_cache_dir(), kAppId, nullptr));
-  remove_stale_temporaries(cache.get(), started_ns);
+  remove_stale_temporaries(first_screen_folder(), started_ns);
 }
 
 }  // namespace
